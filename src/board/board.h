@@ -1,0 +1,165 @@
+// board: the one position, its tables and keys, the attack map, make/unmake, FEN and notation.
+// Owns `position` and the key tables. Between calls, lists, attacks, key and material agree with the squares.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "movegen/move.h"
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+constexpr int White = 0;
+constexpr int Black = 1;
+constexpr int NoColour = 2;
+
+constexpr int King = 0;
+constexpr int Queen = 1;
+constexpr int Rook = 2;
+constexpr int Bishop = 3;
+constexpr int Knight = 4;
+constexpr int Pawn = 5;
+constexpr int Empty = 6;
+
+// 0x88 squares: row 0 is rank 8, so a8 = 0 and h1 = 119; n is on the board iff (n & 0x88) == 0.
+constexpr int NoSquare = 136;
+
+constexpr int UndoCapacity = 640;
+// Plies the search may stack above the game: it stops at ply 62, and the root is ply 1.
+constexpr int SearchReserve = 64;
+// Game moves kept on the undo stack; older ones are dropped so a search always has room above the game.
+constexpr int MaxGameRecords = UndoCapacity - SearchReserve - 1;
+
+constexpr int FenBufferSize = 96;   // writeFen needs at most 82 bytes
+constexpr int MoveTextSize = 16;    // moveToText, shortMoveText, coordinateText
+
+struct BoardSquare {
+    std::int32_t colour;
+    std::int32_t piece;
+    std::int32_t slot;  // 0..15 in the piece list of its colour; 16 on an empty square
+};
+
+constexpr BoardSquare EmptySquare = {NoColour, Empty, 16};
+
+struct UndoRecord {
+    Move move;             // a null move sets only move.to = NoSquare
+    BoardSquare captured;  // EmptySquare when nothing was captured
+    std::int32_t fifty;
+    std::uint64_t hashKey;
+    std::uint32_t affected;  // pieces whose attacks make-move recomputed, attack-map bit layout
+    std::int32_t castling;
+    std::int32_t epSquare;
+    std::int32_t balance;  // mover's material minus the other side's, before the move
+};
+static_assert(sizeof(UndoRecord) == 48, "twelve 4-byte words");
+
+struct Position {
+    BoardSquare board[128];
+    std::int32_t pieceList[2][16];  // square per colour and slot; NoSquare = slot empty; slot 0 is the king
+    std::uint32_t attacks[128];     // bit s: White's slot s attacks the square; bit 16 + s: Black's slot s
+    std::int32_t side;
+    std::int32_t xside;
+    std::int32_t castling;  // 1 K, 2 Q, 4 k, 8 q rights; 16, 32, 64, 128 has-castled marks
+    std::int32_t epSquare;  // square jumped over by the last double push, 0 = none
+    std::int32_t fifty;
+    std::int32_t fiftyLimit;
+    std::uint64_t hashKey;
+    std::int32_t material[2];
+    std::int32_t pieceWeight[2];
+    std::int32_t ply;
+    UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
+    std::int32_t undoCount;
+    std::uint64_t occupied;  // one bit per occupied square (squareBit), kept with the board for fast rays
+};
+
+constexpr std::array<int, 7> pieceValue = {0, 975, 500, 325, 325, 100, 0};
+constexpr std::array<int, 7> phaseWeight = {0, 12, 5, 3, 3, 0, 0};
+
+constexpr std::array<int, 4> diagonalDirs = {-17, -15, 17, 15};
+constexpr std::array<int, 4> straightDirs = {-1, -16, 1, 16};
+constexpr std::array<int, 8> knightJumps = {-18, -33, -31, -14, 18, 33, 31, 14};
+constexpr std::array<int, 8> kingSteps = {-17, -15, 17, 15, -1, -16, 1, 16};  // diagonals, then straights
+
+// Attack-map bits of the enemies of a colour.
+constexpr std::array<std::uint32_t, 2> enemyBits = {0xFFFF0000u, 0x0000FFFFu};
+
+constexpr std::uint32_t pieceBit(int colour, int slot) { return 1u << (slot + 16 * colour); }
+
+constexpr bool onBoard(int square) { return (square & 0x88) == 0; }
+// Bit of an on-board square in a 64-bit square set: a8 = bit 0, h1 = bit 63.
+constexpr std::uint64_t squareBit(int square) { return 1ull << ((square >> 4) * 8 + (square & 7)); }
+constexpr char fileLetter(int square) { return static_cast<char>('a' + (square & 7)); }
+constexpr char rankDigit(int square) { return static_cast<char>('8' - (square >> 4)); }
+
+// A table indexed by the difference of two 0x88 squares, -128..127.
+struct DifferenceTable {
+    std::array<int, 256> values;
+    int operator[](int difference) const { return values[difference + 128]; }
+};
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern Position position;
+
+// Fixed key material, also read by the opening book: it must never change.
+extern const std::array<std::uint64_t, 1024> randomTable;
+
+extern std::uint64_t pieceKeys[2][6][128];
+extern std::uint64_t castleKeys[16];
+extern std::uint64_t epKeys[128];
+extern int scaleCurve[256];
+extern DifferenceTable squareRelation;  // 1 same line, 2 knight's jump, 0 otherwise
+extern DifferenceTable squareDistance;  // king distance
+extern int pieceSquare[6][2][128];      // [piece][colour][square]
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+// Tables and keys.
+void initTables();
+std::uint64_t nextRandom64();
+std::uint64_t computeHashKey();
+
+// Queries.
+bool inCheck();  // the side to move's king is attacked
+inline bool isWhitePawn(const BoardSquare& square) { return square.piece == Pawn && square.colour == White; }
+inline bool isBlackPawn(const BoardSquare& square) { return square.piece == Pawn && square.colour == Black; }
+// Rebuilds lists, key, material and (unless told not to) the attack map from scratch and compares them
+// with the kept state. Leaves the position as it was.
+bool positionIsConsistent(bool withAttacks = true);
+
+// Attack map.
+void addPieceAttacks(int piece, int square, int colour, std::uint32_t bit);
+void removePieceAttacks(int piece, int square, int colour, std::uint32_t bit);
+void addAttacks(std::uint32_t pieces);
+void removeAttacks(std::uint32_t pieces);
+void rebuildAttacks();
+
+// Moves. makeMove: false when the mover's own king would be attacked; nothing changed then.
+bool makeMove(const Move& move);
+void unmakeMove();
+void makeNullMove();
+void unmakeNullMove();
+
+// Driver operations on the game position.
+void setSideToMove(int colour);  // complements the key when the side really changes
+void mirrorPosition();           // colours exchanged, then rebuilt through FEN
+void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
+
+// FEN. parseFen: false (with a message, old position kept) for text that is no position.
+bool parseFen(const char* text);
+void writeFen(char* text);  // FenBufferSize bytes
+
+// Text.
+void displayBoard();
+bool moveToText(const Move& move, char* text);  // algebraic, found in the current list; MoveTextSize bytes
+void printMove(const Move& move);
+void shortMoveText(const Move& move, char* text);
+bool textToMove(const char* text, Move& move);  // coordinate text looked up in the current list
+void coordinateText(const Move& move, char* text);  // e2e4, a7a8q: what the engine tells a GUI
+void printHistory();
+
+// History tests.
+bool isRepetition();
+bool isThreefold();
+bool isPawnToSeventh();
+bool isRecapture();

@@ -1,0 +1,174 @@
+// The position and its moves as text: the shaded board display, algebraic move text for people and logs,
+// coordinate text for GUIs, typed coordinate moves looked up in the current list, and the game history.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/platform.h"
+#include "movegen/movegen.h"
+
+// Code-page-437 bytes: the console shows them as shading blocks.
+static constexpr char LightSquare = static_cast<char>(0xB1);
+static constexpr char DarkSquare = static_cast<char>(0xB2);
+static constexpr char BlackMark = static_cast<char>(0xDB);
+static constexpr char WhiteMark = static_cast<char>(0xFF);
+
+void displayBoard() {
+    static constexpr char header[] = "\n    a    b    c    d    e    f    g    h               WHITE\tBLACK\n";
+    static constexpr char footer[] = "    a    b    c    d    e    f    g    h \n";
+    char text[1024];
+    std::size_t n = 0;
+    std::memcpy(text, header, sizeof header - 1);
+    n += sizeof header - 1;
+    for (int row = 0; row < 8; ++row) {
+        const char digit = static_cast<char>('8' - row);
+        text[n++] = digit;
+        text[n++] = ' ';
+        for (int file = 0; file < 8; ++file) {
+            const BoardSquare& record = position.board[row * 16 + file];
+            const char shade = (row + file) % 2 == 0 ? LightSquare : DarkSquare;
+            const char middle = record.piece == Empty ? shade : "KQRBNP"[record.piece];
+            const char cell[5] = {shade, shade, middle, shade, shade};
+            std::memcpy(text + n, cell, 5);
+            n += 5;
+        }
+        text[n++] = ' ';
+        text[n++] = digit;
+        text[n++] = ' ';
+        text[n++] = '\n';
+        text[n++] = ' ';
+        text[n++] = ' ';
+        for (int file = 0; file < 8; ++file) {
+            const BoardSquare& record = position.board[row * 16 + file];
+            const char shade = (row + file) % 2 == 0 ? LightSquare : DarkSquare;
+            const char mark = record.piece == Empty ? shade : record.colour == White ? WhiteMark : BlackMark;
+            const char cell[5] = {shade, shade, mark, shade, shade};
+            std::memcpy(text + n, cell, 5);
+            n += 5;
+        }
+        text[n++] = '\n';
+    }
+    std::memcpy(text + n, footer, sizeof footer - 1);
+    n += sizeof footer - 1;
+    writeConsoleBytes(text, n);
+}
+
+static char promotionLetter(int kind) { return "KQRBNP"[promotedPiece(kind)]; }
+
+bool moveToText(const Move& move, char* text) {
+    text[0] = '\0';
+    if (!onBoard(move.from) || !onBoard(move.to)) return false;
+    const int piece = position.board[move.from].piece;
+    int n = 0;
+    if (piece == Pawn) {
+        text[n++] = fileLetter(move.from);
+        text[n++] = rankDigit(move.to);
+    } else {
+        text[n++] = "KQRBNP_"[piece];
+    }
+
+    bool found = false;
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (sameMove(listed, move)) {
+            found = true;
+            continue;
+        }
+        // Another piece of the same type reaching the same square: name our origin's file, or its rank when
+        // the two share a file.
+        if (piece != Pawn && listed.to == move.to && position.board[listed.from].piece == piece &&
+            n < MoveTextSize - 8) {
+            text[n++] = (listed.from & 7) == (move.from & 7) ? rankDigit(move.from) : fileLetter(move.from);
+        }
+    }
+    if (!found) {
+        text[0] = '\0';
+        return false;
+    }
+
+    if (isCaptureKind(move.kind)) {
+        if (piece == Pawn) --n;  // exd5: the capture mark replaces the rank digit
+        text[n++] = 'x';
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+    } else if (piece != Pawn) {
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+    }
+    if (isPromotionKind(move.kind)) {
+        text[n++] = '=';
+        text[n++] = promotionLetter(move.kind);
+    }
+    text[n] = '\0';
+    return true;
+}
+
+void printMove(const Move& move) {
+    char text[MoveTextSize];
+    moveToText(move, text);
+    std::printf(" %s", text);
+}
+
+void shortMoveText(const Move& move, char* text) {
+    const int piece = position.board[move.from & 127].piece;
+    int n = 0;
+    text[n++] = piece == Pawn ? fileLetter(move.from) : "KQRBNP?"[piece];
+    if (isCaptureKind(move.kind)) text[n++] = 'x';
+    else if (piece == Pawn) n = 0;  // e4: the destination overwrites the file letter
+    text[n++] = fileLetter(move.to);
+    text[n++] = rankDigit(move.to);
+    if (isPromotionKind(move.kind)) text[n++] = promotionLetter(move.kind);
+    text[n] = '\0';
+}
+
+void coordinateText(const Move& move, char* text) {
+    text[0] = fileLetter(move.from);
+    text[1] = rankDigit(move.from);
+    text[2] = fileLetter(move.to);
+    text[3] = rankDigit(move.to);
+    int n = 4;
+    // Lower case: a GUI reads a7a8q as a promotion and puts a queen on the board for a7a8 alone.
+    if (isPromotionKind(move.kind)) text[n++] = "kqrbnp"[promotedPiece(move.kind)];
+    text[n] = '\0';
+}
+
+// The promotion kinds a letter names, plain and capturing.
+static bool letterNamesPromotion(char letter, int kind) {
+    switch (letter) {
+    case 'Q': case 'q': return kind == PromoteQueen || kind == CapturePromoteQueen;
+    case 'R': case 'r': return kind == PromoteRook || kind == CapturePromoteRook;
+    case 'B': case 'b': return kind == PromoteBishop || kind == CapturePromoteBishop;
+    case 'N': case 'n': return kind == PromoteKnight || kind == CapturePromoteKnight;
+    default: return false;
+    }
+}
+
+bool textToMove(const char* text, Move& move) {
+    for (int i = 0; i < 4; ++i)
+        if (text[i] == '\0') return false;
+    const auto square = [](char file, char rank) {
+        return static_cast<std::uint8_t>(file - 16 * rank + 31);
+    };
+    const std::uint8_t from = square(text[0], text[1]);
+    const std::uint8_t to = square(text[2], text[3]);
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (listed.from != from || listed.to != to) continue;
+        // A promotion needs its letter; no echo of it, which would run into the next protocol line.
+        if (isPromotionKind(listed.kind) && !letterNamesPromotion(text[4], listed.kind)) continue;
+        move = {from, to, listed.kind, 0};
+        return true;
+    }
+    return false;
+}
+
+void printHistory() {
+    for (int i = 1; i < position.undoCount; ++i) {
+        const UndoRecord& record = position.undoStack[i];
+        std::printf("%d\t%" PRIu64 "\t%d\t%d\t%d\n", i, record.hashKey, record.fifty, record.castling,
+                    record.epSquare);
+    }
+}

@@ -1,0 +1,127 @@
+// The one position: its state at load, the in-check query, the consistency check used by tests and debug
+// assertions, and the driver's direct operations on the game position.
+#include <cstring>
+
+#include "board/board.h"
+#include "board/board_internal.h"
+
+static constexpr Position loadedPosition() {
+    Position p{};
+    for (BoardSquare& square : p.board) square = EmptySquare;
+    for (UndoRecord& record : p.undoStack) {
+        record = UndoRecord{};
+        record.move = {NoSquare, NoSquare, NoMoveKind, 0};
+        record.captured = EmptySquare;
+    }
+    p.side = White;
+    p.fiftyLimit = 100;
+    p.undoCount = 1;
+    return p;
+}
+
+constinit Position position = loadedPosition();
+
+bool inCheck() {
+    const int king = position.pieceList[position.side][0];
+    return (position.attacks[king] & enemyBits[position.side]) != 0;
+}
+
+bool positionIsConsistent(bool withAttacks) {
+    const Position& p = position;
+    if (p.side != White && p.side != Black) return false;
+    if (p.xside != (p.side ^ 1)) return false;
+
+    // Every listed piece stands on its square with its slot; every occupied square is listed.
+    int material[2] = {0, 0};
+    int weight[2] = {0, 0};
+    int listed = 0;
+    for (int colour = White; colour <= Black; ++colour) {
+        for (int slot = 0; slot < 16; ++slot) {
+            const int square = p.pieceList[colour][slot];
+            if (square == NoSquare) continue;
+            if (!onBoard(square)) return false;
+            const BoardSquare& record = p.board[square];
+            if (record.colour != colour || record.slot != slot || record.piece < King || record.piece >= Empty)
+                return false;
+            if ((slot == 0) != (record.piece == King)) return false;
+            material[colour] += pieceValue[record.piece];
+            weight[colour] += phaseWeight[record.piece];
+            ++listed;
+        }
+    }
+    int occupied = 0;
+    std::uint64_t occupiedSet = 0;
+    for (int square = 0; square < 128; ++square) {
+        const BoardSquare& record = p.board[square];
+        if (!onBoard(square)) {
+            if (record.colour != NoColour || record.piece != Empty || record.slot != 16) return false;
+            if (p.attacks[square] != 0) return false;
+            continue;
+        }
+        if (record.piece == Empty) {
+            if (record.colour != NoColour || record.slot != 16) return false;
+            continue;
+        }
+        ++occupied;
+        occupiedSet |= squareBit(square);
+    }
+    if (occupied != listed || occupiedSet != p.occupied) return false;
+    for (int colour = White; colour <= Black; ++colour)
+        if (material[colour] != p.material[colour] || weight[colour] != p.pieceWeight[colour]) return false;
+
+    if (computeHashKey() != p.hashKey) return false;
+
+    if (withAttacks) {
+        std::uint32_t kept[128];
+        std::memcpy(kept, position.attacks, sizeof kept);
+        rebuildAttacks();
+        const bool same = std::memcmp(kept, position.attacks, sizeof kept) == 0;
+        std::memcpy(position.attacks, kept, sizeof kept);
+        if (!same) return false;
+    }
+    return p.undoCount >= 1 && p.undoCount < UndoCapacity;
+}
+
+void setSideToMove(int colour) {
+    Position& p = position;
+    if (p.side == colour) return;
+    // An en-passant square belongs to the side that was to move; kept, it would let the other side's
+    // pawn "capture" a piece that is not there.
+    p.hashKey ^= epKeys[p.epSquare] ^ epKeys[0];
+    p.epSquare = 0;
+    p.hashKey = ~p.hashKey;
+    p.side = colour;
+    p.xside = colour ^ 1;
+}
+
+void mirrorPosition() {
+    Position& p = position;
+    for (int row = 0; row < 4; ++row) {
+        for (int file = 0; file < 8; ++file) {
+            BoardSquare& upper = p.board[row * 16 + file];
+            BoardSquare& lower = p.board[(7 - row) * 16 + file];
+            const BoardSquare swapped = upper;
+            upper = lower;
+            lower = swapped;
+            if (upper.piece != Empty) upper.colour ^= 1;
+            if (lower.piece != Empty) lower.colour ^= 1;
+        }
+    }
+    p.side ^= 1;
+    p.xside ^= 1;
+    p.castling = ((p.castling & 0x33) << 2) | ((p.castling & 0xCC) >> 2);
+    if (p.epSquare != 0) p.epSquare = (7 - (p.epSquare >> 4)) * 16 + (p.epSquare & 7);
+
+    char fen[FenBufferSize];
+    writeFen(fen);
+    parseFen(fen);
+}
+
+void trimGameHistory() {
+    Position& p = position;
+    const int records = p.undoCount - 1;
+    if (records <= MaxGameRecords) return;
+    const int dropped = records - MaxGameRecords;
+    std::memmove(&p.undoStack[1], &p.undoStack[1 + dropped], sizeof(UndoRecord) * MaxGameRecords);
+    p.undoCount -= dropped;
+}

@@ -1,0 +1,278 @@
+// driver/commands: the interpreter's command table and the actions of its commands, console and xboard
+// protocol alike. Texts are printed byte for byte as GUIs and scripts expect them, misspellings included.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/driver_internal.h"
+#include "driver/platform.h"
+#include "hash/hash.h"
+#include "search/search.h"
+
+// Deeper perft runs the undo and move stacks off their ends, and would not finish anyway.
+constexpr int MaxPerftDepth = 20;
+
+static bool commandHelp(InterpreterState&, const char*) {
+    static constexpr const char* lines[] = {
+        "help - displays this list",
+        "new - game",
+        "black - computer plays black",
+        "white - computer plays white",
+        "go - computer plays side to move",
+        "force - computer off",
+        "bye - quit program",
+        "quit - quit program",
+        "display - board",
+        "hint - gives idea of best move",
+        "list - legal moves",
+        "say - displays board after each turn with extra search info",
+        "nosay - stop output of board and extra info",
+        "undo - take back one move",
+        "remove - go back 1 full turn [2 moves]",
+        "st m - set milliseconds for VYR to 'think'",
+        "sd d - set 'moves ahead' VYR should search",
+        "setboard fen - set board to FEN string",
+        "fen - display fen string",
+        "flip - exchange positions",
+        "phash kbytes - set pawn hash",
+        "hash kbytes - set hash size",
+    };
+    for (const char* line : lines) std::printf("%s\n", line);
+    return true;
+}
+
+static bool commandXboard(InterpreterState&, const char*) {
+    std::fputs("\n", stdout);
+    return true;
+}
+
+// The GUI keeps its protocol defaults for every feature not named here.
+static bool commandProtover(InterpreterState& state, const char* arguments) {
+    readNumber(arguments, state.numberArg);
+    std::fputs("feature setboard=1\n", stdout);
+    std::fputs("feature done=1\n", stdout);
+    return true;
+}
+
+static bool commandNew(InterpreterState& state, const char*) {
+    parseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+    regenerateRootList();
+    state.engineSide = Black;
+    logFile << '\n' << std::flush << "**** NEW GAME ****" << std::flush << '\n' << std::flush;
+    return true;
+}
+
+static bool commandQuit(InterpreterState&, const char*) { return false; }
+
+static bool commandForce(InterpreterState& state, const char*) {
+    state.engineSide = NoColour;
+    return true;
+}
+
+static bool commandWhite(InterpreterState& state, const char*) {
+    setSideToMove(White);
+    regenerateRootList();
+    state.engineSide = Black;
+    return true;
+}
+
+static bool commandBlack(InterpreterState& state, const char*) {
+    setSideToMove(Black);
+    regenerateRootList();
+    state.engineSide = White;
+    return true;
+}
+
+static bool commandGo(InterpreterState& state, const char*) {
+    state.engineSide = position.side;
+    return true;
+}
+
+// Record 0 of the undo stack is never used, so undoCount 2 means one move made since the set-up.
+static bool commandUndo(InterpreterState&, const char*) {
+    if (position.undoCount < 2) return true;
+    unmakeMove();
+    regenerateRootList();
+    return true;
+}
+
+static bool commandRemove(InterpreterState&, const char*) {
+    if (position.undoCount < 3) return true;
+    unmakeMove();
+    unmakeMove();
+    regenerateRootList();
+    return true;
+}
+
+static bool commandNothing(InterpreterState&, const char*) { return true; }
+
+static bool commandSay(InterpreterState&, const char*) {
+    sayMode = 2;
+    return true;
+}
+
+static bool commandNosay(InterpreterState&, const char*) {
+    sayMode = 0;
+    return true;
+}
+
+static bool commandBook(InterpreterState& state, const char*) {
+    state.useBook = true;
+    return true;
+}
+
+static bool commandNobook(InterpreterState& state, const char*) {
+    state.useBook = false;
+    return true;
+}
+
+// Placement, side, castling and en-passant square, joined by single blanks; the move counters that may
+// follow are not read. Fewer fields are passed on as they are, and parseFen decides.
+static bool commandSetboard(InterpreterState&, const char* arguments) {
+    char fen[256];
+    std::size_t length = 0;
+    for (int field = 0; field < 4; ++field) {
+        while (std::isspace(static_cast<unsigned char>(*arguments))) ++arguments;
+        if (*arguments == '\0') break;
+        if (field > 0 && length < sizeof fen - 1) fen[length++] = ' ';
+        while (*arguments != '\0' && !std::isspace(static_cast<unsigned char>(*arguments))) {
+            if (length < sizeof fen - 1) fen[length++] = *arguments;
+            ++arguments;
+        }
+    }
+    fen[length] = '\0';
+    parseFen(fen);
+    return true;
+}
+
+static bool commandFen(InterpreterState&, const char*) {
+    char fen[FenBufferSize];
+    writeFen(fen);
+    std::printf("%s\n", fen);
+    return true;
+}
+
+static bool commandFlip(InterpreterState&, const char*) {
+    mirrorPosition();
+    return true;
+}
+
+static bool commandPerft(InterpreterState& state, const char* arguments) {
+    int depth = -1;
+    if (readNumber(arguments, depth)) state.numberArg = depth;
+    if (depth < 0 || depth > MaxPerftDepth) {
+        std::fputs("enter depth from 0 to 20\n", stdout);
+        return true;
+    }
+    std::int64_t start = nowMs();
+    std::uint64_t count = perft(depth);
+    nodes = count;
+    std::int64_t countingTime = nowMs() - start;
+    std::uint64_t rate = count / static_cast<std::uint64_t>(countingTime > 0 ? countingTime : 1);
+    std::int64_t totalTime = nowMs() - start;
+    std::printf("%llu %lld %llu\n", static_cast<unsigned long long>(count), static_cast<long long>(totalTime),
+                static_cast<unsigned long long>(rate));
+    return true;
+}
+
+static bool commandDisplay(InterpreterState&, const char*) {
+    displayBoard();
+    return true;
+}
+
+static bool commandZobrist(InterpreterState&, const char*) {
+    std::printf("%llu\n", static_cast<unsigned long long>(position.hashKey));
+    return true;
+}
+
+// Kilobytes to entries at 16 bytes each, lowered to a power of two; the table takes its index mask.
+static void sizeTable(InterpreterState& state, const char* arguments, const char* report,
+                      void (*resize)(std::uint32_t)) {
+    int kilobytes = 0;
+    if (readNumber(arguments, kilobytes)) state.numberArg = kilobytes;
+    if (kilobytes < 16 || kilobytes > 262144) {
+        std::fputs("enter size in Kbytes from 16 to 262144\n", stdout);
+        return;
+    }
+    std::uint32_t entries = static_cast<std::uint32_t>(kilobytes) * 64;
+    std::uint32_t size = 1;
+    while (size * 2 <= entries) size *= 2;
+    std::printf(report, static_cast<int>(size - 1));
+    std::fflush(stdout);
+    resize(size - 1);
+}
+
+static bool commandHash(InterpreterState& state, const char* arguments) {
+    sizeTable(state, arguments, "main hash set to %d entries\n", ttResize);
+    return true;
+}
+
+static bool commandPhash(InterpreterState& state, const char* arguments) {
+    sizeTable(state, arguments, "pawn hash set to %d entries\n", pawnHashResize);
+    return true;
+}
+
+static bool commandPhist(InterpreterState&, const char*) {
+    printHistory();
+    return true;
+}
+
+// Matched in this order; the null actions are the commands that need the search, the evaluation or the
+// batch runners.
+static constexpr Command commands[] = {
+    {"analyze", nullptr},
+    {"xboard", commandXboard},
+    {"protover", commandProtover},
+    {"new", commandNew},
+    {"quit", commandQuit},
+    {"force", commandForce},
+    {"white", commandWhite},
+    {"black", commandBlack},
+    {"st", commandSt},
+    {"level", commandLevel},
+    {"sd", commandSd},
+    {"help", commandHelp},
+    {"time", commandTime},
+    {"otim", commandOtim},
+    {"go", commandGo},
+    {"hint", nullptr},
+    {"undo", commandUndo},
+    {"remove", commandRemove},
+    {"post", commandNothing},
+    {"nopost", commandNothing},
+    {"say", commandSay},
+    {"nosay", commandNosay},
+    {"book", commandBook},
+    {"nobook", commandNobook},
+    {"setboard", commandSetboard},
+    {"fen", commandFen},
+    {"flip", commandFlip},
+    {"eval", nullptr},
+    {"list", nullptr},
+    {"perft", commandPerft},
+    {"search", nullptr},
+    {"runsuite", nullptr},
+    {"evalsuite", nullptr},
+    {"display", commandDisplay},
+    {"zobrist", commandZobrist},
+    {"bye", commandQuit},
+    {"hash", commandHash},
+    {"phash", commandPhash},
+    {"computer", commandNothing},
+    {"hard", commandNothing},
+    {"easy", commandNothing},
+    {"random", commandNothing},
+    {"play", nullptr},
+    {"phist", commandPhist},
+};
+
+const Command* findCommand(const char* word, std::size_t length) {
+    for (const Command& command : commands) {
+        if (std::strlen(command.name) == length && std::memcmp(command.name, word, length) == 0) {
+            return command.action != nullptr ? &command : nullptr;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,102 @@
+// driver/interpreter: the main loop for the console and the xboard protocol: one line at a time, a command
+// of the table or a move typed in coordinate notation.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+#include "driver/driver_internal.h"
+#include "driver/platform.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool readNumber(const char*& text, int& number) {
+    const char* cursor = text;
+    while (isBlank(*cursor)) ++cursor;
+    bool negative = *cursor == '-';
+    if (*cursor == '-' || *cursor == '+') ++cursor;
+    if (!std::isdigit(static_cast<unsigned char>(*cursor))) return false;
+    std::int64_t value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*cursor)); ++cursor) {
+        if (value <= NumberLimit) value = value * 10 + (*cursor - '0');
+    }
+    if (value > NumberLimit) value = NumberLimit;
+    number = static_cast<int>(negative ? -value : value);
+    text = cursor;
+    return true;
+}
+
+int clampedProduct(int number, int factor) {
+    std::int64_t product = static_cast<std::int64_t>(number) * factor;
+    if (product > NumberLimit) return NumberLimit;
+    if (product < -NumberLimit) return -NumberLimit;
+    return static_cast<int>(product);
+}
+
+void regenerateRootList() {
+    position.ply = 1;
+    generateMoves();
+}
+
+// A move must start at the line's first character: file, rank, file, rank.
+static bool looksLikeMove(const char* line) {
+    auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    return isFile(line[0]) && isRank(line[1]) && isFile(line[2]) && isRank(line[3]);
+}
+
+static void playTypedMove(InterpreterState& state, const char* line) {
+    Move move = EmptyMove;
+    if (textToMove(line, move)) {
+        move.score = 0;
+        state.currentMove = move;
+        if (makeMove(move)) {
+            regenerateRootList();
+            countHalfMove(state);
+            trimGameHistory();  // a long game must not run the undo stack off its end
+            return;
+        }
+    }
+    state.engineSide = NoColour;
+    // The line still carries its own line end; GUIs read this text as it is.
+    std::fputs("illegal move: ", stdout);
+    std::fputs(line, stdout);
+}
+
+bool executeLine(InterpreterState& state, const char* line) {
+    const char* word = line;
+    while (isBlank(*word)) ++word;
+    if (*word == '\0') return true;  // an empty line or one of blanks only
+    std::size_t length = 0;
+    while (word[length] != '\0' && !isBlank(word[length])) ++length;
+
+    if (const Command* command = findCommand(word, length)) return command->action(state, word + length);
+    if (looksLikeMove(line)) {
+        playTypedMove(state, line);
+        return true;
+    }
+    // GUIs and scripts match this text byte for byte; keep the spelling.
+    std::fputs("unkown command\n", stdout);
+    return true;
+}
+
+void runInterpreter() {
+    InterpreterState state;
+    ignoreInterrupt();
+    parseFen(StartFen);
+
+    char line[256];
+    for (;;) {
+        std::fflush(stdout);
+        if (sayMode != 0) displayBoard();
+        if (position.side == state.engineSide) {
+            if (engineTurn(state)) return;
+            // A turn that moved, or ended the game, goes round again; one that could not move reads input.
+            if (position.side != state.engineSide) continue;
+        }
+        if (!readLine(line, sizeof line)) return;  // end of input ends the session like quit
+        if (!executeLine(state, line)) return;
+    }
+}

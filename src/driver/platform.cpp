@@ -1,0 +1,131 @@
+// driver/platform: POSIX terminals, signals and clocks behind the functions of platform.h. Owns the input
+// buffer, so the key test also sees bytes already read from the descriptor but not yet handed out as a line.
+#include "driver/platform.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+static char inputBuffer[4096];
+static std::size_t inputBegin = 0;
+static std::size_t inputEnd = 0;
+static bool inputEnded = false;
+
+// Refills the empty input buffer with one read of standard input; false at end of input or on an error.
+static bool fillInput() {
+    if (inputEnded) return false;
+    for (;;) {
+        ssize_t count = read(0, inputBuffer, sizeof inputBuffer);
+        if (count > 0) {
+            inputBegin = 0;
+            inputEnd = static_cast<std::size_t>(count);
+            return true;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        inputEnded = true;
+        return false;
+    }
+}
+
+void ignoreInterrupt() { std::signal(SIGINT, SIG_IGN); }
+
+bool keyWaiting() {
+    if (inputBegin < inputEnd) return true;
+    int pending = 0;
+    return ioctl(0, FIONREAD, &pending) == 0 && pending > 0;
+}
+
+bool readLine(char* buffer, int size) {
+    if (size < 2) return false;
+    int length = 0;
+    while (length < size - 1) {
+        if (inputBegin == inputEnd && !fillInput()) break;
+        char byte = inputBuffer[inputBegin++];
+        buffer[length++] = byte;
+        if (byte == '\n') break;
+    }
+    buffer[length] = '\0';
+    return length > 0;
+}
+
+void waitForKeyOnTerminal() {
+    if (!isatty(0)) return;
+    if (inputBegin == inputEnd && !fillInput()) return;
+    ++inputBegin;
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t nowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void clearScreen() {
+    if (!isatty(1)) return;
+    std::fputs("\x1b[H\x1b[2J", stdout);
+    std::fflush(stdout);
+}
+
+// The user's locale decides whether the terminal speaks UTF-8; the program's own locale stays "C".
+static bool terminalIsUtf8() {
+    static const bool utf8 = [] {
+        if (!isatty(1)) return false;
+        locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+        if (user == static_cast<locale_t>(nullptr)) return false;
+        bool result = std::strcmp(nl_langinfo_l(CODESET, user), "UTF-8") == 0;
+        freelocale(user);
+        return result;
+    }();
+    return utf8;
+}
+
+static void writeAll(const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t written = write(1, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed console loses the display, as stdio would
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+// UTF-8 of the code-page-437 glyphs the board display uses; nullptr for bytes that go out as they are.
+static const char* unicodeGlyph(unsigned char byte) {
+    switch (byte) {
+    case 0xB1: return "\u2592";
+    case 0xB2: return "\u2593";
+    case 0xDB: return "\u2588";
+    case 0xFF: return "\u00A0";
+    default: return nullptr;
+    }
+}
+
+void writeConsoleBytes(const char* bytes, std::size_t count) {
+    std::fflush(stdout);  // what stdio holds must come first
+    if (!terminalIsUtf8()) {
+        writeAll(bytes, count);
+        return;
+    }
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* glyph = unicodeGlyph(static_cast<unsigned char>(bytes[i]));
+        if (glyph == nullptr) continue;
+        writeAll(bytes + runStart, i - runStart);
+        writeAll(glyph, std::strlen(glyph));
+        runStart = i + 1;
+    }
+    writeAll(bytes + runStart, count - runStart);
+}

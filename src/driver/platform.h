@@ -1,0 +1,28 @@
+// driver/platform: the few operating-system services the engine needs, each behind one function, so the
+// rest of the code never touches terminals, signals or clocks directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Ctrl-C is ignored from the interpreter's start: GUIs send SIGINT to a waiting engine.
+void ignoreInterrupt();
+
+// A key (a byte of input) is waiting and has not been read; end of input is not a key.
+bool keyWaiting();
+
+// One line of standard input, at most size - 1 bytes with its line end; a longer line comes in pieces.
+// False at end of input.
+bool readLine(char* buffer, int size);
+
+// Reads one byte of input when standard input is a terminal; never blocks a GUI on a pipe.
+void waitForKeyOnTerminal();
+
+std::int64_t nowMs();       // monotonic milliseconds
+std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random choice
+
+void clearScreen();  // ANSI escape on a terminal, nothing otherwise
+
+// Writes bytes of the board display: code-page-437 shading bytes go out as they are to a pipe or file and
+// as their Unicode glyphs to a UTF-8 terminal.
+void writeConsoleBytes(const char* bytes, std::size_t count);

@@ -1,0 +1,108 @@
+// driver/startup: the program's life from personality files and command line to the interpreter or the
+// test suite, and its end. Owns `logFile`.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "driver/driver.h"
+#include "eval/personality.h"
+#include "hash/hash.h"
+
+std::ofstream logFile;
+
+namespace {
+
+enum class StartMode { Console, Winboard, Xboard, Suite };
+
+struct CommandLine {
+    StartMode mode = StartMode::Console;
+    bool valid = true;  // false: print the usage line and stop
+    std::string suitePath;
+    int suiteSeconds = 0;
+};
+
+}  // namespace
+
+// Like atoi: leading white space, one sign, digits up to the first non-digit; no digits read as 0.
+// Saturates instead of overflowing.
+static int leadingNumber(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    long long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*text))) {
+        if (value <= INT_MAX) value = value * 10 + (*text - '0');
+        ++text;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+static bool canOpen(const std::string& path) {
+    std::ifstream file(path);
+    return file.is_open();
+}
+
+// The arguments are consumed from the front, except that a positive last argument takes the one before it
+// as a suite name; a personality file named here is loaded at once, after default.ini.
+static CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine result;
+    int i = 1;
+    int n = argc;
+    while (i < n) {
+        if (std::strcmp(argv[i], "winboard") == 0) {
+            result.mode = StartMode::Winboard;
+            ++i;
+        } else if (std::strcmp(argv[i], "xboard") == 0) {
+            result.mode = StartMode::Xboard;
+            ++i;
+        } else if (int seconds = leadingNumber(argv[n - 1]); seconds > 0) {
+            if (n - 1 <= 1) return {StartMode::Console, false, {}, 0};
+            std::string path = std::string("tests/") + argv[n - 2] + ".epd";
+            if (!canOpen(path)) return {StartMode::Console, false, {}, 0};
+            result.suitePath = path;
+            result.suiteSeconds = seconds;
+            result.mode = StartMode::Suite;
+            n -= 2;
+        } else {
+            if (!canOpen(argv[i])) return {StartMode::Console, false, {}, 0};
+            loadPersonality(argv[i]);
+            ++i;
+        }
+    }
+    return result;
+}
+
+int runEngine(int argc, char** argv) {
+    loadPersonality("default.ini");
+    logFile.open("log.txt", std::ios::out | std::ios::trunc);
+
+    CommandLine commandLine = readCommandLine(argc, argv);
+    if (!commandLine.valid) {
+        std::fputs("usage: vyr [winboard/xboard] [person.ini] [testsuite seconds]\n", stdout);
+        std::fflush(stdout);
+        logFile.close();
+        return 0;
+    }
+
+    initTables();
+    ttResize(personality.mainHashMask);
+    pawnHashResize(personality.pawnHashMask);
+
+    if (commandLine.mode != StartMode::Suite) {
+        if (commandLine.mode == StartMode::Console) {
+            std::fputs("VYR chess engine. Type help for the list of commands.\n", stdout);
+        }
+        runInterpreter();
+    }
+    // A suite run has nothing to run yet: the program ends after start-up.
+
+    std::fflush(stdout);
+    logFile.close();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// eval: the personality, 43 numbers that size the hash tables, set two search margins and weight the
+// evaluation. Owns `personality`; only loadPersonality writes it after load.
+#pragma once
+
+#include <cstdint>
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+// Field order is the file order; reserved positions are read and ignored.
+struct Personality {
+    std::uint32_t mainHashMask;
+    std::uint32_t pawnHashMask;
+    std::int32_t reserved1, reserved2, reserved3, reserved4, reserved5, reserved6, reserved7, reserved8;
+    std::int32_t lazyMargin;
+    std::int32_t deltaMargin;
+    std::int32_t multiThreatWeight;
+    std::int32_t singleThreatBase;
+    std::int32_t earlyQueenPenalty;
+    std::int32_t rookBoxedPenalty;
+    std::int32_t trappedRookPenalty;
+    std::int32_t rookSeventhBonus;
+    std::int32_t rookSupportBonus;
+    std::int32_t rookOpenFileBonus;
+    std::int32_t rookHalfOpenFileBonus;
+    std::int32_t passerRookBonus;
+    std::int32_t trappedBishopPenalty;
+    std::int32_t blockedBishopPenalty;
+    std::int32_t bishopPairBonus;
+    std::int32_t reserved9, reserved10;
+    std::int32_t doubledPawnPenalty;
+    std::int32_t pawnStopPenalty;
+    std::int32_t unguardedPawnPenalty;
+    std::int32_t pawnNeighbourPenalty;
+    std::int32_t undevelopedPenalty;
+    std::int32_t kingActivityWeight;
+    std::int32_t shelterPawnLevel;
+    std::int32_t shelterPawnTwoUp;
+    std::int32_t shelterPawnThreeUp;
+    std::int32_t shelterPawnFar;
+    std::int32_t shelterSideHalfOpen;
+    std::int32_t shelterSideOpen;
+    std::int32_t shelterKingFileOpen;
+    std::int32_t reserved11, reserved12;
+    std::int32_t kingFlightPenalty;
+};
+constexpr int PersonalityCount = 43;
+static_assert(sizeof(Personality) == PersonalityCount * 4);
+
+constexpr Personality defaultPersonality = {
+    4194303, 65535,
+    0, 0, 0, 0, 0, 0, 0, 0,
+    500, 100, 40, 20, 4, 15, 40, 30, 5, 15, 10, 30, 100, 15, 40,
+    0, 0,
+    10, 4, 4, 4, 7, 4, 6, 9, 18, 20, 21, 24, 28,
+    0, 0,
+    8,
+};
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern Personality personality;
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+// Reads the numbers in file order; the first unreadable one stops the reading and it and all later values
+// keep what they held. False, after "couldnt open ini file!", when the file cannot be opened.
+bool loadPersonality(const char* path);

@@ -1,0 +1,67 @@
+// hash: the transposition table and the pawn hash table, direct-mapped arrays of 16-byte entries whose
+// sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, the only heap memory of the engine.
+#pragma once
+
+#include <cstdint>
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+constexpr int UpperBound = 0;
+constexpr int LowerBound = 1;
+constexpr int ExactBound = 2;
+constexpr int MateThreat = 0x40;
+
+struct TtEntry {
+    std::uint32_t keyLo;
+    std::uint32_t keyHi;
+    std::int16_t value;
+    std::int8_t depth;
+    std::uint8_t flags;  // bits 0-1 bound, 2-5 age, 6 MateThreat
+    std::uint8_t moveFrom;
+    std::uint8_t moveTo;
+    std::uint8_t moveKind;
+};
+static_assert(sizeof(TtEntry) == 16);
+
+struct TranspositionTable {
+    TtEntry* entries;
+    int age;  // multiple of 4, 0..60
+    std::uint32_t used;
+    std::uint32_t mask;
+};
+
+struct PawnHashEntry {
+    std::uint32_t key;
+    std::int16_t penaltyWhite;
+    std::int16_t penaltyBlack;
+    std::int16_t passedWhite;
+    std::int16_t passedBlack;
+    std::uint8_t passedFilesWhite;
+    std::uint8_t passedFilesBlack;
+};
+static_assert(sizeof(PawnHashEntry) == 16);
+
+struct PawnHashTable {
+    PawnHashEntry* entries;
+    std::uint32_t mask;
+};
+
+constexpr std::uint32_t DefaultMainHashMask = 0xFFFFF;
+constexpr std::uint32_t DefaultPawnHashMask = 0xFFFF;
+// Largest table we allocate: 2^26 entries, 1 GiB. Larger masks fall back to the default size.
+constexpr std::uint32_t MaxHashMask = (1u << 26) - 1;
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern TranspositionTable tt;
+extern PawnHashTable pawnHash;
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+bool isHashMask(std::uint32_t mask);  // 2^k - 1, 0 included
+
+void ttResize(std::uint32_t mask);  // a bad or unservable mask is reported and replaced by the default
+void ttClear();
+
+void pawnHashResize(std::uint32_t mask);
+void pawnHashClear();

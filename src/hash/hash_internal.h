@@ -1,0 +1,39 @@
+// hash: sizing shared by the two tables: the mask check, the size limit and the allocation fallbacks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "hash/hash.h"
+
+// Allocates the entries for `mask` (the caller has released the old array). A mask of the wrong form, one
+// above MaxHashMask, or an allocation that fails falls back to `defaultMask` with a message naming
+// `tableName` ("main", "pawn"); if even that fails, the static one-entry `fallback` is used with mask 0.
+template <typename Entry>
+Entry* allocateHashTable(std::uint32_t& mask, std::uint32_t defaultMask, Entry* fallback, const char* tableName) {
+    if (!isHashMask(mask)) {
+        // GUIs and scripts match these texts byte for byte.
+        std::printf("Error in hash table size (must be of the form (2^k)-1) for some k.\n");
+        std::printf("Using default %s hash size.\n", tableName);
+        mask = defaultMask;
+    } else if (mask > MaxHashMask) {
+        std::printf("Hash table of %llu entries is too large; using default %s hash size.\n",
+                    static_cast<unsigned long long>(mask) + 1, tableName);
+        mask = defaultMask;
+    }
+    Entry* entries = new (std::nothrow) Entry[std::size_t{mask} + 1];
+    if (entries == nullptr && mask != defaultMask) {
+        std::printf("Not enough memory for a hash table of %llu entries; using default %s hash size.\n",
+                    static_cast<unsigned long long>(mask) + 1, tableName);
+        mask = defaultMask;
+        entries = new (std::nothrow) Entry[std::size_t{mask} + 1];
+    }
+    if (entries == nullptr) {
+        std::printf("Not enough memory for the default %s hash size; using a one-entry table.\n", tableName);
+        mask = 0;
+        entries = fallback;
+    }
+    std::fflush(stdout);
+    return entries;
+}

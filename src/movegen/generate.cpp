@@ -1,0 +1,129 @@
+// The full generator: every pseudo-legal move of the side to move, in slot order, each with a base ordering
+// score read off the attack map. Only moves of pinned pieces and king steps along a checking ray are
+// illegal; makeMove refuses those.
+#include <cstdio>
+
+#include "driver/platform.h"
+#include "movegen/movegen_internal.h"
+
+namespace {
+
+template <int Us, bool Slides, std::size_t N>
+inline void pieceMoves(int from, const std::array<int, N>& directions, const PieceScores& scores) {
+    const int bonus = attackedByThem<Us>(from) ? scores.standsAttacked : scores.standsSafe;
+    for (int step : directions) {
+        for (int to = from + step; onBoard(to); to += step) {
+            const BoardSquare& target = position.board[to];
+            if (target.colour == Us) break;
+            const int penalty = attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
+            if (target.colour != NoColour) {
+                addMove(from, to, Capture, pieceValue[target.piece] + CaptureBase + bonus - penalty);
+                break;
+            }
+            addMove(from, to, Quiet, bonus - penalty);
+            if (!Slides) break;
+        }
+    }
+}
+
+template <int Us>
+inline void kingMoves(int from) {
+    for (int step : kingSteps) {
+        const int to = from + step;
+        if (!onBoard(to) || attackedByThem<Us>(to)) continue;
+        const BoardSquare& target = position.board[to];
+        if (target.colour == Us) continue;
+        if (target.colour != NoColour) addMove(from, to, Capture, pieceValue[target.piece] + CaptureBase);
+        else addMove(from, to, Quiet, -4);
+    }
+    castlingMoves<Us>(from);
+}
+
+template <int Us>
+inline void pawnMoves(int from) {
+    constexpr int Ahead = Us == White ? -16 : 16;
+    const bool onSeventh = Us == White ? from < 24 : from > 95;
+    const bool onSecond = Us == White ? from > 95 : from < 24;
+    const int advance = (Us == White ? from < 40 : from > 79) ? 14 : 3;
+
+    if (position.board[from + Ahead].piece == Empty) {
+        if (onSeventh) {
+            addMove(from, from + Ahead, PromoteQueen, 875);
+            addMove(from, from + Ahead, PromoteRook, -20);
+            addMove(from, from + Ahead, PromoteBishop, -20);
+            addMove(from, from + Ahead, PromoteKnight, -20);
+        } else {
+            if (onSecond && position.board[from + 2 * Ahead].piece == Empty)
+                addMove(from, from + 2 * Ahead, PawnDoublePush, 4);
+            addMove(from, from + Ahead, PawnPush, advance);
+        }
+    }
+    // Towards the lower file first for White, the higher file first for Black.
+    constexpr int CaptureSteps[2] = {Us == White ? -17 : 17, Us == White ? -15 : 15};
+    for (int step : CaptureSteps) {
+        const int to = from + step;
+        if (!onBoard(to) || position.board[to].colour != (Us ^ 1)) continue;
+        const int score = pieceValue[position.board[to].piece] + advance + CaptureBase -
+                          (attackedByThem<Us>(to) ? 66 : 0);
+        if (onSeventh) {
+            addMove(from, to, CapturePromoteQueen, score + 875);
+            addMove(from, to, CapturePromoteRook, -20);
+            addMove(from, to, CapturePromoteBishop, -20);
+            addMove(from, to, CapturePromoteKnight, -20);
+        } else {
+            addMove(from, to, Capture, score);
+        }
+    }
+    const int ep = position.epSquare;
+    if (ep != 0 && (ep == from + Ahead - 1 || ep == from + Ahead + 1))
+        addMove(from, ep, EnPassant, attackedByThem<Us>(ep) ? 184 : 250);
+}
+
+template <int Us>
+inline void pieceAt(int square) {
+    switch (position.board[square].piece) {
+    case King: kingMoves<Us>(square); break;
+    case Queen: pieceMoves<Us, true>(square, kingSteps, queenScores); break;
+    case Rook: pieceMoves<Us, true>(square, straightDirs, rookScores); break;
+    case Bishop: pieceMoves<Us, true>(square, diagonalDirs, bishopScores); break;
+    case Knight: pieceMoves<Us, false>(square, knightJumps, knightScores); break;
+    case Pawn: pawnMoves<Us>(square); break;
+    default: break;
+    }
+}
+
+template <int Us>
+void generateAll() {
+    for (int slot = 0; slot < 16; ++slot) {
+        const int square = position.pieceList[Us][slot];
+        if (square == NoSquare) continue;
+        if (position.board[square].piece == Empty) {
+            if (Us == White)
+                std::printf("ply:%d no white piece[%d] to gen moves for at %d ", position.ply, slot, square);
+            else
+                std::printf("ply:%d no black piece to gen moves for at %d ", position.ply, square);
+            afterMissingPiece();
+            continue;
+        }
+        pieceAt<Us>(square);
+    }
+}
+
+}  // namespace
+
+void afterMissingPiece() {
+    std::fflush(stdout);
+    displayBoard();
+    waitForKeyOnTerminal();
+}
+
+void generateMoves() {
+    beginMoveList();
+    if (position.side == White) generateAll<White>();
+    else generateAll<Black>();
+}
+
+void generatePieceMoves(int square) {
+    if (position.side == White) pieceAt<White>(square);
+    else pieceAt<Black>(square);
+}

@@ -1,0 +1,45 @@
+// movegen: the move stack with one list per ply, the pseudo-legal generators with their ordering scores,
+// and the legality filter used in check. Owns the move stack, the per-ply hash-move and killer slots and
+// the history table; the search fills the slots and the table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "movegen/move.h"
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+constexpr int MaxListPly = 64;      // per-ply slots; the search never goes beyond ply 62
+constexpr int MaxPlyMoves = 320;    // more than any position's pseudo-legal moves
+constexpr int MoveStackSize = MaxListPly * MaxPlyMoves;
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern std::array<Move, MoveStackSize> moveStack;
+extern int moveListEnd[128];  // index one past the last move of ply p; moveListEnd[0] = 0
+extern std::array<Move, MaxListPly> hashMove;  // per ply: tried first; EmptyMove when none
+extern std::array<Move, MaxListPly> killer1;
+extern std::array<Move, MaxListPly> killer2;
+extern std::uint32_t history[2][128][128];  // [side to move][from][to]
+extern int historyShift[2];
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+void resetMoveStack();  // the list of ply 1 starts at the bottom again
+void beginMoveList();
+void addMove(int from, int to, int kind, int baseScore);
+
+// The list of the current ply: [listBegin(), listEnd()).
+int listBegin();
+int listEnd();
+
+void generateMoves();  // every pseudo-legal move of the side to move
+void gencap();         // captures, queen promotions, en passant and castling
+
+// Regenerate one piece's moves (full generator), as isPseudoLegal needs.
+void generatePieceMoves(int square);
+
+bool mayResolveCheck(const Move& move);  // cheap pre-test: could this move end the check?
+int filterLegal();                       // in check: keeps the legal moves of the current list, returns how many
+bool isPseudoLegal(const Move& move);    // overwrites the current list with the piece's moves

@@ -1,0 +1,24 @@
+// Texts and files shared by the driver's dialogues with the vyr binary.
+#pragma once
+
+#include <string>
+
+#include "support/run_vyr.h"
+
+inline const std::string banner = "VYR chess engine. Type help for the list of commands.\n";
+inline const std::string usageLine = "usage: vyr [winboard/xboard] [person.ini] [testsuite seconds]\n";
+inline const std::string missingIni = "couldnt open ini file!";
+inline const std::string badMaskLine = "Error in hash table size (must be of the form (2^k)-1) for some k.\n";
+inline const std::string badMainMask = badMaskLine + "Using default main hash size.\n";
+inline const std::string badPawnMask = badMaskLine + "Using default pawn hash size.\n";
+
+// Small tables keep every run quick; the values after the masks stay built in.
+inline const VyrFile smallIni = {"default.ini", "1023 1023\n"};
+
+// What the engine answers in xboard mode (no banner) with the small default.ini; "exit N" is appended
+// when it does not end with status 0.
+inline std::string reply(const std::string& input) {
+    VyrRun run = runVyr({"xboard"}, input, {smallIni});
+    if (run.exitStatus != 0) run.output += "exit " + std::to_string(run.exitStatus);
+    return run.output;
+}

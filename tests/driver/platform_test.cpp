@@ -1,0 +1,47 @@
+// The input reader and the key test on a pipe standing in for standard input.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "driver/platform.h"
+
+namespace {
+
+// One test, because the end of input stays the end for the rest of the process.
+TEST(Platform, LinesInPiecesAndAKeyTestThatSeesTheReadersBuffer) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int savedInput = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+
+    EXPECT_FALSE(keyWaiting());
+    const char text[] = "ab\nlonger line\ncd";
+    ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    EXPECT_TRUE(keyWaiting());
+
+    char line[256];
+    ASSERT_TRUE(readLine(line, sizeof line));
+    EXPECT_STREQ(line, "ab\n");
+    // The rest has left the pipe for the reader's buffer, and still counts as a key.
+    EXPECT_TRUE(keyWaiting());
+
+    // At most size - 1 bytes, the line end included; the rest comes as the next pieces.
+    const char* pieces[] = {"longe", "r lin", "e\n"};
+    for (const char* piece : pieces) {
+        ASSERT_TRUE(readLine(line, 6));
+        EXPECT_STREQ(line, piece);
+    }
+
+    close(fds[1]);
+    ASSERT_TRUE(readLine(line, sizeof line));
+    EXPECT_STREQ(line, "cd");  // the last line needs no line end
+    EXPECT_FALSE(keyWaiting());  // the end of input is not a key
+    EXPECT_FALSE(readLine(line, sizeof line));
+    EXPECT_FALSE(readLine(line, sizeof line));
+
+    dup2(savedInput, 0);
+    close(savedInput);
+}
+
+}  // namespace

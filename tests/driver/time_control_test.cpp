@@ -1,0 +1,150 @@
+// The clock and depth settings of the interpreter, executed line by line on an InterpreterState, and the
+// count of half-moves left in a control period.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/driver.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Clock {
+    int ownTime;
+    int oppTime;
+    int maxDepth;
+    int levelMoves;
+    int levelBase;
+    int levelIncrement;
+    int movesRemaining;
+    bool operator==(const Clock&) const = default;
+};
+
+void PrintTo(const Clock& c, std::ostream* out) {
+    *out << "{own " << c.ownTime << ", opp " << c.oppTime << ", depth " << c.maxDepth << ", level " << c.levelMoves
+         << " " << c.levelBase << " " << c.levelIncrement << ", remaining " << c.movesRemaining << "}";
+}
+
+// Distinct values everywhere, so a field that a command must leave alone shows when it changes.
+constexpr Clock before = {7000, 6000, 9, 30, 2, 3, 11};
+
+InterpreterState stateWith(const Clock& c) {
+    InterpreterState state;
+    state.ownTime = c.ownTime;
+    state.oppTime = c.oppTime;
+    state.maxDepth = c.maxDepth;
+    state.levelMoves = c.levelMoves;
+    state.levelBase = c.levelBase;
+    state.levelIncrement = c.levelIncrement;
+    state.movesRemaining = c.movesRemaining;
+    return state;
+}
+
+Clock clockOf(const InterpreterState& s) {
+    return {s.ownTime, s.oppTime, s.maxDepth, s.levelMoves, s.levelBase, s.levelIncrement, s.movesRemaining};
+}
+
+struct ClockCase {
+    const char* line;
+    Clock after;
+};
+
+constexpr int Limit = 1073741823;
+
+const ClockCase clockCases[] = {
+    {"st 5\n", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"st +5\n", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"st 5abc\n", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"st\t5\n", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"  st 5\n", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"st 5", {5000, 6000, 60, 30, 0, 3, 11}},
+    {"st 3000000\n", {Limit, 6000, 60, 30, 0, 3, 11}},
+    {"st -3000000\n", {-Limit, 6000, 60, 30, 0, 3, 11}},
+    {"st 99999999999999999999999\n", {Limit, 6000, 60, 30, 0, 3, 11}},
+    {"sd 4\n", {Limit, 6000, 3, 30, 0, 3, 11}},
+    {"sd -99999999999999\n", {Limit, 6000, -Limit - 1, 30, 0, 3, 11}},
+    {"time 80\n", {800, 6000, 60, 30, 2, 3, 11}},
+    {"time 2000000000\n", {Limit, 6000, 60, 30, 2, 3, 11}},
+    {"otim 80\n", {7000, 800, 9, 30, 2, 3, 11}},
+    {"otim -2000000000\n", {7000, -Limit, 9, 30, 2, 3, 11}},
+    // Without a readable number nothing changes.
+    {"st\n", before},
+    {"st x\n", before},
+    {"st -\n", before},
+    {"sd\n", before},
+    {"time\n", before},
+    {"otim\n", before},
+    {"otim many\n", before},
+    {"level\n", before},
+    {"level 40\n", before},
+    {"level 40 x 0\n", before},
+    // level MOVES BASE INCREMENT; a nonzero base starts a control period of 2 x MOVES half-moves.
+    {"level 40 5 0\n", {7000, 6000, 60, 40, 5, 0, 80}},
+    {"level 0 5 0\n", {7000, 6000, 60, 0, 5, 0, 0}},
+    {"level 40 0 0\n", {7000, 6000, 60, 40, 0, 0, 11}},
+    {"level 40 5\n", {7000, 6000, 60, 40, 5, 3, 80}},
+    {"level 40 5 x\n", {7000, 6000, 60, 40, 5, 3, 80}},
+    // A base of minutes:seconds counts as nonzero when either part is.
+    {"level 40 0:30 0\n", {7000, 6000, 60, 40, 1, 0, 80}},
+    {"level 40 0:30 12\n", {7000, 6000, 60, 40, 1, 12, 80}},
+    {"level 40 5:30 2\n", {7000, 6000, 60, 40, 5, 2, 80}},
+    {"level 40 0:00 4\n", {7000, 6000, 60, 40, 0, 4, 11}},
+    {"level 40 0:\n", {7000, 6000, 60, 40, 0, 3, 11}},
+    {"level 2147483647 1 0\n", {7000, 6000, 60, Limit, 1, 0, 2 * Limit}},
+};
+
+TEST(TimeControl, SettingsFromOneLine) {
+    for (const ClockCase& c : clockCases) {
+        SCOPED_TRACE(c.line);
+        InterpreterState state = stateWith(before);
+        std::string output = captureStdout([&] { EXPECT_TRUE(executeLine(state, c.line)); });
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(clockOf(state), c.after);
+    }
+}
+
+TEST(TimeControl, LaterCommandsBuildOnEarlierOnes) {
+    InterpreterState state;
+    for (const char* line : {"level 40 5 0\n", "time 80\n", "otim 70\n", "st 10\n"}) executeLine(state, line);
+    EXPECT_EQ(clockOf(state), (Clock{10000, 700, 60, 40, 0, 0, 80}));
+    executeLine(state, "sd 4\n");
+    EXPECT_EQ(clockOf(state), (Clock{Limit, 700, 3, 40, 0, 0, 80}));
+}
+
+TEST(TimeControl, HalfMovesCountDownThroughTheControlPeriod) {
+    InterpreterState state;
+    executeLine(state, "level 40 5 0\n");
+    ASSERT_EQ(state.movesRemaining, 80);
+    for (int halfMove = 1; halfMove < 80; ++halfMove) countHalfMove(state);
+    EXPECT_EQ(state.movesRemaining, 1);
+    countHalfMove(state);  // the 80th half-move starts a new period
+    EXPECT_EQ(state.movesRemaining, 80);
+
+    executeLine(state, "st 5\n");  // fixed time per move: nothing is counted
+    countHalfMove(state);
+    EXPECT_EQ(state.movesRemaining, 80);
+}
+
+TEST(TimeControl, SwitchesAndTheEndOfTheSession) {
+    startForTests();
+    InterpreterState state;
+    const struct {
+        const char* line;
+        bool goOn;
+    } cases[] = {{"quit\n", false}, {"bye\n", false}, {"  quit\n", false}, {"quit now\n", false},
+                 {"quitter\n", true}, {"nobook\n", true}, {"force\n", true}, {"\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        captureStdout([&] { EXPECT_EQ(executeLine(state, c.line), c.goOn); });
+    }
+    executeLine(state, "nobook\n");
+    EXPECT_FALSE(state.useBook);
+    executeLine(state, "book\n");
+    EXPECT_TRUE(state.useBook);
+    executeLine(state, "go\n");
+    EXPECT_EQ(state.engineSide, 0);  // White is to move in the start position
+    executeLine(state, "force\n");
+    EXPECT_EQ(state.engineSide, 2);
+}
+
+}  // namespace

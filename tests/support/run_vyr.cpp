@@ -1,0 +1,169 @@
+// Runs the vyr binary in a fresh temporary directory with a given standard input, collecting its standard
+// output; a run that outlives its timeout is killed and reported with exit status -1.
+#include "support/run_vyr.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// The directory of the last run stays for inspection until the next run replaces it or the tests end.
+static std::string lastDirectory;
+
+static void removeLastDirectory() {
+    if (lastDirectory.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(lastDirectory, ignored);
+    lastDirectory.clear();
+}
+
+namespace {
+struct RemoveAtExit {
+    ~RemoveAtExit() { removeLastDirectory(); }
+} removeAtExit;
+}  // namespace
+
+static std::string makeRunDirectory() {
+    removeLastDirectory();
+    std::string pattern = (fs::temp_directory_path() / "vyr-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    lastDirectory = pattern;
+    return pattern;
+}
+
+static void writeFiles(const std::string& directory, const std::vector<VyrFile>& files) {
+    for (const VyrFile& file : files) {
+        fs::path path = fs::path(directory) / file.path;
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out << file.contents;
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// In the child: working directory, pipes on 0 and 1, then the binary. Never returns.
+[[noreturn]] static void execVyr(const std::string& directory, const std::vector<std::string>& arguments,
+                                 int inputRead, int outputWrite) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    dup2(inputRead, 0);
+    dup2(outputWrite, 1);
+    close(inputRead);
+    close(outputWrite);
+    std::vector<char*> argv;
+    std::string program = VYR_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& input,
+              const std::vector<VyrFile>& files, int timeoutSeconds) {
+    VyrRun run;
+    run.directory = makeRunDirectory();
+    writeFiles(run.directory, files);
+
+    // An engine that stops reading early must not kill the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        execVyr(run.directory, arguments, toChild[0], fromChild[1]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int inputFd = toChild[1];
+    int outputFd = fromChild[0];
+    fcntl(inputFd, F_SETFL, O_NONBLOCK);
+
+    std::size_t written = 0;
+    if (input.empty()) {
+        close(inputFd);
+        inputFd = -1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool timedOut = false;
+    while (outputFd >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd fds[2] = {{outputFd, POLLIN, 0}, {inputFd, POLLOUT, 0}};
+        int count = poll(fds, inputFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (count < 0 && errno != EINTR) break;
+        if (count <= 0) continue;
+        if (fds[0].revents != 0) {
+            char buffer[4096];
+            ssize_t got = read(outputFd, buffer, sizeof buffer);
+            if (got > 0) {
+                run.output.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(outputFd);
+                outputFd = -1;
+            }
+        }
+        if (inputFd >= 0 && fds[1].revents != 0) {
+            bool stopped = (fds[1].revents & POLLOUT) == 0;  // the engine closed its input
+            if (!stopped) {
+                ssize_t sent = write(inputFd, input.data() + written, input.size() - written);
+                if (sent > 0) written += static_cast<std::size_t>(sent);
+                stopped = sent < 0 && errno != EAGAIN && errno != EINTR;
+            }
+            if (stopped || written == input.size()) {
+                close(inputFd);  // all given, or nobody reads any more: end of input
+                inputFd = -1;
+            }
+        }
+    }
+    if (inputFd >= 0) close(inputFd);
+    if (outputFd >= 0) close(outputFd);
+
+    int status = 0;
+    if (timedOut) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return run;
+    }
+    // Output closed: the engine is ending. Wait for it, within what is left of the timeout.
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return run;
+        }
+        usleep(1000);
+    }
+    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    return run;
+}
+
+std::string readRunFile(const VyrRun& run, const std::string& path, bool* exists) {
+    std::ifstream in(fs::path(run.directory) / path, std::ios::binary);
+    if (exists != nullptr) *exists = in.is_open();
+    if (!in.is_open()) return "";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

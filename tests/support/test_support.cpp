@@ -1,0 +1,36 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "eval/personality.h"
+#include "hash/hash.h"
+
+void startForTests() {
+    static bool tablesBuilt = false;
+    if (!tablesBuilt) {
+        initTables();
+        tablesBuilt = true;
+    }
+    personality = defaultPersonality;
+    if (tt.mask != 1023) ttResize(1023);
+    if (pawnHash.mask != 1023) pawnHashResize(1023);
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+void setPosition(const char* fen) {
+    std::string output = captureStdout([&] { ASSERT_TRUE(parseFen(fen)) << fen; });
+    EXPECT_EQ(output, "") << fen;
+}
+
+std::string testDataPath(const char* name) { return std::string(VYR_TEST_DATA) + "/" + name; }
+
+std::string captureStdout(const std::function<void()>& action) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building and testing VYR needs on Debian: cmake, g++, make and GoogleTest.
+# Packages already present are left alone, so a prepared machine needs neither network nor root.
+set -euo pipefail
+
+missing=()
+for package in cmake g++ make libgtest-dev; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+run_as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    run_as_root=(sudo)
+fi
+echo "installing: ${missing[*]}"
+"${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
