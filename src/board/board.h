@@ -69,7 +69,10 @@ struct Position {
     std::int32_t ply;
     UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
     std::int32_t undoCount;
-    std::uint64_t occupied;  // one bit per occupied square (squareBit), kept with the board for fast rays
+    // Derived from the board and kept with it, for speed: the occupied squares (squareBit) for ray scans,
+    // and the queens, rooks and bishops in the attack map's bit layout.
+    std::uint64_t occupied;
+    std::uint32_t sliders;
 };
 
 constexpr std::array<int, 7> pieceValue = {0, 975, 500, 325, 325, 100, 0};

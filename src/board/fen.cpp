@@ -134,6 +134,7 @@ bool parseFen(const char* text) {
     p.material[White] = p.material[Black] = 0;
     p.pieceWeight[White] = p.pieceWeight[Black] = 0;
     p.occupied = 0;
+    p.sliders = 0;
     int nextPawn[2] = {1, 1};
     int nextPiece[2] = {15, 15};
     for (int square = 0; square < 120; ++square) {
@@ -144,6 +145,7 @@ bool parseFen(const char* text) {
         p.board[square] = {colour, piece, slot};
         p.pieceList[colour][slot] = square;
         p.occupied |= squareBit(square);
+        if (piece == Queen || piece == Rook || piece == Bishop) p.sliders |= pieceBit(colour, slot);
         p.material[colour] += pieceValue[piece];
         p.pieceWeight[colour] += phaseWeight[piece];
     }

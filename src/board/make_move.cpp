@@ -1,6 +1,7 @@
 // makeMove: plays one pseudo-legal move on the position, keeping board, piece lists, attack map, key,
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
 #include "board/board.h"
+#include "board/attack_sets.h"
 #include "board/board_internal.h"
 
 // Castling rights that a move from or to each square clears; the has-castled marks pass unchanged.
@@ -52,8 +53,7 @@ static bool makeCastling(const Move& move, int c, std::uint32_t sliders, std::ui
     const int oldEp = p.epSquare;
     pushRecord(move, EmptySquare, affected, c);
 
-    MoveChange change = {kingBit, move.from, move.to, King, King, rookBit, g.rookFrom, g.rookTo, 0, 0, Empty,
-                         p.occupied, 0};
+    const std::uint64_t before = p.occupied;
     p.board[move.to] = king;
     p.board[move.from] = EmptySquare;
     p.pieceList[c][0] = move.to;
@@ -61,8 +61,12 @@ static bool makeCastling(const Move& move, int c, std::uint32_t sliders, std::ui
     p.board[g.rookFrom] = EmptySquare;
     p.pieceList[c][rook.slot] = g.rookTo;
     p.occupied ^= squareBit(move.from) | squareBit(move.to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
-    change.occupiedAfter = p.occupied;
-    toggleAttackChanges(affected, change);
+    const ChangedSquares changed = {{move.from, move.to, g.rookFrom, g.rookTo}};
+    toggleStillPieces(affected & ~(kingBit | rookBit), changed, before, p.occupied);
+    toggleSquares(attackedSquares(King, move.from, c, before) ^ attackedSquares(King, move.to, c, p.occupied),
+                  kingBit);
+    toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, p.occupied),
+                  rookBit);
 
     p.fifty = 0;
     p.epSquare = 0;
@@ -90,7 +94,7 @@ bool makeMove(const Move& move) {
     // 1. The sliders whose rays reach the squares the move empties or fills.
     std::uint32_t sliders = p.attacks[from];
     if (kind != Capture) sliders |= p.attacks[to];
-    sliders = slidersOnly(sliders);
+    sliders &= p.sliders;
 
     if (kind == CastleKingSide || kind == CastleQueenSide) return makeCastling(move, c, sliders, moverBit);
 
@@ -107,12 +111,10 @@ bool makeMove(const Move& move) {
     affected |= capturedBit;
     const bool promotes = isPromotionKind(kind);
     const int newPiece = promotes ? promotedPiece(kind) : piece;
+    const std::uint64_t before = p.occupied;
     // A capture on `to` leaves it occupied; en passant empties the captured pawn's square instead.
-    const std::uint64_t occupancyChange =
-        squareBit(from) | (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0));
-    const MoveChange change = {moverBit,        from, to,          piece,          newPiece,
-                               0,               0,    0,           capturedBit,    capturedSquare,
-                               captured.piece,  p.occupied,        p.occupied ^ occupancyChange};
+    const std::uint64_t after =
+        before ^ (squareBit(from) | (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0)));
 
     // 3. The board change, then the enemy attacks, for the legality test.
     if (captures) {
@@ -122,13 +124,17 @@ bool makeMove(const Move& move) {
     p.board[to] = {c, newPiece, mover.slot};
     p.board[from] = EmptySquare;
     p.pieceList[c][mover.slot] = to;
-    p.occupied = change.occupiedAfter;
+    p.occupied = after;
 
-    const std::uint32_t enemies = affected & enemyBits[c];
-    toggleAttackChanges(enemies, change);
+    const std::uint32_t stillEnemies = affected & enemyBits[c] & ~capturedBit;
+    const std::uint64_t capturedAttacks = captures ? attackedSquares(captured.piece, capturedSquare, x, before) : 0;
+    const ChangedSquares changed = {{from, to, capturedSquare, from}};
+    toggleStillPieces(stillEnemies, changed, before, after);
+    toggleSquares(capturedAttacks, capturedBit);
     if (p.attacks[p.pieceList[c][0]] & enemyBits[c]) {
-        toggleAttackChanges(enemies, change);
-        p.occupied = change.occupiedBefore;
+        toggleStillPieces(stillEnemies, changed, before, after);
+        toggleSquares(capturedAttacks, capturedBit);
+        p.occupied = before;
         p.board[from] = mover;
         p.board[to] = EmptySquare;
         p.pieceList[c][mover.slot] = from;
@@ -138,7 +144,8 @@ bool makeMove(const Move& move) {
         }
         return false;
     }
-    toggleAttackChanges(affected & ~enemies, change);
+    toggleStillPieces(affected & enemyBits[x] & ~moverBit, changed, before, after);
+    toggleSquares(attackedSquares(piece, from, c, before) ^ attackedSquares(newPiece, to, c, after), moverBit);
     pushRecord(move, captured, affected, c);
 
     // 4. Counters, rights, key and material.
@@ -150,10 +157,12 @@ bool makeMove(const Move& move) {
         p.hashKey ^= pieceKeys[x][captured.piece][capturedSquare];
         p.material[x] -= pieceValue[captured.piece];
         p.pieceWeight[x] -= phaseWeight[captured.piece];
+        p.sliders &= ~capturedBit;
     }
     if (promotes) {
         p.material[c] += promotionGain[newPiece];
         p.pieceWeight[c] += phaseWeight[newPiece];
+        if (isSlider(newPiece)) p.sliders |= moverBit;
     }
     switch (kind) {
     case Quiet:

@@ -35,6 +35,7 @@ bool positionIsConsistent(bool withAttacks) {
     int material[2] = {0, 0};
     int weight[2] = {0, 0};
     int listed = 0;
+    std::uint32_t sliders = 0;
     for (int colour = White; colour <= Black; ++colour) {
         for (int slot = 0; slot < 16; ++slot) {
             const int square = p.pieceList[colour][slot];
@@ -44,6 +45,8 @@ bool positionIsConsistent(bool withAttacks) {
             if (record.colour != colour || record.slot != slot || record.piece < King || record.piece >= Empty)
                 return false;
             if ((slot == 0) != (record.piece == King)) return false;
+            if (record.piece == Queen || record.piece == Rook || record.piece == Bishop)
+                sliders |= pieceBit(colour, slot);
             material[colour] += pieceValue[record.piece];
             weight[colour] += phaseWeight[record.piece];
             ++listed;
@@ -65,7 +68,7 @@ bool positionIsConsistent(bool withAttacks) {
         ++occupied;
         occupiedSet |= squareBit(square);
     }
-    if (occupied != listed || occupiedSet != p.occupied) return false;
+    if (occupied != listed || occupiedSet != p.occupied || sliders != p.sliders) return false;
     for (int colour = White; colour <= Black; ++colour)
         if (material[colour] != p.material[colour] || weight[colour] != p.pieceWeight[colour]) return false;
 

@@ -1,6 +1,7 @@
 // unmakeMove restores the position from the top undo record exactly as it was before the move; the null
 // move passes the turn without touching the board.
 #include "board/board.h"
+#include "board/attack_sets.h"
 #include "board/board_internal.h"
 
 void unmakeMove() {
@@ -26,20 +27,22 @@ void unmakeMove() {
     const BoardSquare& captured = record.captured;
     const bool captures = captured.piece != Empty;
     BoardSquare mover = p.board[to];
+    const std::uint32_t moverBit = pieceBit(c, mover.slot);
+    const std::uint64_t after = p.occupied;
 
-    // 3. The affected pieces go back to their attacks on the board before the move; the captured piece
-    //    regains its own. Then the board itself.
-    MoveChange change = {pieceBit(c, mover.slot), from, to, mover.piece, mover.piece, 0, 0, 0, 0, 0, Empty,
-                         0, p.occupied};
+    // 3. The affected pieces go back to their attacks on the board before the move, the captured piece
+    //    regains its own; then the board itself.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
         const CastleGeometry& g = castleFor(c, kind);
         const BoardSquare rook = p.board[g.rookTo];
-        change.rookBit = pieceBit(c, rook.slot);
-        change.rookFrom = g.rookFrom;
-        change.rookTo = g.rookTo;
-        change.occupiedBefore =
-            p.occupied ^ squareBit(from) ^ squareBit(to) ^ squareBit(g.rookFrom) ^ squareBit(g.rookTo);
-        toggleAttackChanges(record.affected, change);
+        const std::uint32_t rookBit = pieceBit(c, rook.slot);
+        const std::uint64_t before =
+            after ^ squareBit(from) ^ squareBit(to) ^ squareBit(g.rookFrom) ^ squareBit(g.rookTo);
+        const ChangedSquares changed = {{from, to, g.rookFrom, g.rookTo}};
+        toggleStillPieces(record.affected & ~(moverBit | rookBit), changed, before, after);
+        toggleSquares(attackedSquares(King, from, c, before) ^ attackedSquares(King, to, c, after), moverBit);
+        toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, after),
+                      rookBit);
 
         p.board[from] = mover;
         p.pieceList[c][0] = from;
@@ -47,34 +50,38 @@ void unmakeMove() {
         p.board[g.rookFrom] = rook;
         p.pieceList[c][rook.slot] = g.rookFrom;
         p.board[g.rookTo] = EmptySquare;
+        p.occupied = before;
     } else {
         const int capturedSquare = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
-        if (isPromotionKind(kind)) change.pieceBefore = Pawn;
-        if (captures) {
-            change.capturedBit = pieceBit(x, captured.slot);
-            change.capturedSquare = capturedSquare;
-            change.capturedPiece = captured.piece;
-        }
-        change.occupiedBefore =
-            p.occupied ^ squareBit(from) ^ (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0));
-        toggleAttackChanges(record.affected, change);
+        const bool promotes = isPromotionKind(kind);
+        const int pieceBefore = promotes ? Pawn : mover.piece;
+        const std::uint32_t capturedBit = captures ? pieceBit(x, captured.slot) : 0;
+        const std::uint64_t before =
+            after ^ squareBit(from) ^ (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0));
+        const ChangedSquares changed = {{from, to, capturedSquare, from}};
+        toggleStillPieces(record.affected & ~(moverBit | capturedBit), changed, before, after);
+        toggleSquares(attackedSquares(pieceBefore, from, c, before) ^ attackedSquares(mover.piece, to, c, after),
+                      moverBit);
 
-        if (isPromotionKind(kind)) {
+        if (promotes) {
             p.material[c] -= promotionGain[mover.piece];
             p.pieceWeight[c] -= phaseWeight[mover.piece];
+            p.sliders &= ~moverBit;
             mover.piece = Pawn;
         }
         p.board[from] = mover;
         p.pieceList[c][mover.slot] = from;
         p.board[to] = EmptySquare;
         if (captures) {
+            toggleSquares(attackedSquares(captured.piece, capturedSquare, x, before), capturedBit);
             p.board[capturedSquare] = captured;
             p.pieceList[x][captured.slot] = capturedSquare;
             p.material[x] += pieceValue[captured.piece];
             p.pieceWeight[x] += phaseWeight[captured.piece];
+            if (isSlider(captured.piece)) p.sliders |= capturedBit;
         }
+        p.occupied = before;
     }
-    p.occupied = change.occupiedBefore;
     assert(positionIsConsistent(SlowChecks));
 }
 
