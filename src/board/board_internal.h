@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstring>
 
 #include "board/board.h"
 
@@ -32,4 +33,14 @@ constexpr CastleGeometry castleGeometry[2][2] = {
 
 inline const CastleGeometry& castleFor(int colour, int kind) {
     return castleGeometry[colour][kind == CastleKingSide ? 0 : 1];
+}
+
+// The attack words of the on-board squares as they stood before each move on the undo stack: unmake
+// restores the map from them instead of recomputing the affected pieces a second time.
+extern std::uint32_t attackHistory[UndoCapacity][64];
+
+inline void restoreAttacks(int record) {
+#pragma GCC unroll 8
+    for (int row = 0; row < 8; ++row)
+        std::memcpy(&position.attacks[row * 16], &attackHistory[record][row * 8], 8 * sizeof(std::uint32_t));
 }

@@ -1,5 +1,7 @@
 // makeMove: plays one pseudo-legal move on the position, keeping board, piece lists, attack map, key,
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
+#include <cstring>
+
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
@@ -16,6 +18,15 @@ static constexpr std::array<int, 128> castleMask = [] {
     mask[119] = 0xFE;  // h1
     return mask;
 }();
+
+// The attack words of the on-board squares as they stood before each move on the undo stack.
+alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
+
+static inline void saveAttacks(int record) {
+#pragma GCC unroll 8
+    for (int row = 0; row < 8; ++row)
+        std::memcpy(&attackHistory[record][row * 8], &position.attacks[row * 16], 8 * sizeof(std::uint32_t));
+}
 
 static inline void pushRecord(const Move& move, const BoardSquare& captured, std::uint32_t affected, int mover) {
     Position& p = position;
@@ -51,6 +62,7 @@ static bool makeCastling(const Move& move, int c, std::uint32_t sliders, std::ui
     const std::uint32_t affected = sliders | kingBit | rookBit | p.attacks[g.rookFrom] | p.attacks[g.rookTo];
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
+    saveAttacks(p.undoCount);
     pushRecord(move, EmptySquare, affected, c);
 
     const std::uint64_t before = p.occupied;
@@ -117,6 +129,7 @@ bool makeMove(const Move& move) {
         before ^ (squareBit(from) | (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0)));
 
     // 3. The board change, then the enemy attacks, for the legality test.
+    saveAttacks(p.undoCount);
     if (captures) {
         p.board[capturedSquare] = EmptySquare;
         p.pieceList[x][captured.slot] = NoSquare;
@@ -132,8 +145,7 @@ bool makeMove(const Move& move) {
     toggleStillPieces(stillEnemies, changed, before, after);
     toggleSquares(capturedAttacks, capturedBit);
     if (p.attacks[p.pieceList[c][0]] & enemyBits[c]) {
-        toggleStillPieces(stillEnemies, changed, before, after);
-        toggleSquares(capturedAttacks, capturedBit);
+        restoreAttacks(p.undoCount);
         p.occupied = before;
         p.board[from] = mover;
         p.board[to] = EmptySquare;
@@ -164,31 +176,17 @@ bool makeMove(const Move& move) {
         p.pieceWeight[c] += phaseWeight[newPiece];
         if (isSlider(newPiece)) p.sliders |= moverBit;
     }
-    switch (kind) {
-    case Quiet:
-        p.fifty += 1;
-        p.castling &= castleMask[to] & castleMask[from];
-        break;
-    case Capture:
-    case CapturePromoteQueen:
-    case CapturePromoteRook:
-    case CapturePromoteBishop:
-    case CapturePromoteKnight:
-        p.fifty = 0;
-        p.castling &= castleMask[to] & castleMask[from];
-        break;
-    case PawnDoublePush: {
-        p.fifty = 0;
+    // Pawn pushes, double pushes and en passant never touch a corner or a king's square, and a push can
+    // only promote onto a corner after its rook (and with it the right) is gone: masking after every
+    // kind gives the same rights as masking after captures and quiet moves only.
+    p.castling &= castleMask[to] & castleMask[from];
+    p.fifty = kind == Quiet ? p.fifty + 1 : 0;
+    if (kind == PawnDoublePush) {
         const BoardSquare& left = p.board[to - 1];
         const BoardSquare& right = p.board[to + 1];
         const bool enemyBeside = c == White ? (isBlackPawn(left) || isBlackPawn(right))
                                             : (isWhitePawn(left) || isWhitePawn(right));
         if (enemyBeside) p.epSquare = c == White ? to + 16 : to - 16;
-        break;
-    }
-    default:  // en passant, pawn pushes, promotions
-        p.fifty = 0;
-        break;
     }
     finishMove(oldCastling, oldEp);
     return true;

@@ -1,7 +1,10 @@
 // unmakeMove restores the position from the top undo record exactly as it was before the move; the null
 // move passes the turn without touching the board.
+//
+// The attack map is not recomputed on the way back: make saved the words of the board's squares before it
+// changed them, and unmake copies them back, which gives the same map as removing the affected pieces'
+// attacks and adding them again, at a fraction of the cost.
 #include "board/board.h"
-#include "board/attack_sets.h"
 #include "board/board_internal.h"
 
 void unmakeMove() {
@@ -25,63 +28,41 @@ void unmakeMove() {
     const int to = record.move.to;
     const int kind = record.move.kind;
     const BoardSquare& captured = record.captured;
-    const bool captures = captured.piece != Empty;
     BoardSquare mover = p.board[to];
-    const std::uint32_t moverBit = pieceBit(c, mover.slot);
-    const std::uint64_t after = p.occupied;
 
-    // 3. The affected pieces go back to their attacks on the board before the move, the captured piece
-    //    regains its own; then the board itself.
+    // 3. The board as it was; the attack map comes back from the copy make saved.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
         const CastleGeometry& g = castleFor(c, kind);
         const BoardSquare rook = p.board[g.rookTo];
-        const std::uint32_t rookBit = pieceBit(c, rook.slot);
-        const std::uint64_t before =
-            after ^ squareBit(from) ^ squareBit(to) ^ squareBit(g.rookFrom) ^ squareBit(g.rookTo);
-        const ChangedSquares changed = {{from, to, g.rookFrom, g.rookTo}};
-        toggleStillPieces(record.affected & ~(moverBit | rookBit), changed, before, after);
-        toggleSquares(attackedSquares(King, from, c, before) ^ attackedSquares(King, to, c, after), moverBit);
-        toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, after),
-                      rookBit);
-
         p.board[from] = mover;
         p.pieceList[c][0] = from;
         p.board[to] = EmptySquare;
         p.board[g.rookFrom] = rook;
         p.pieceList[c][rook.slot] = g.rookFrom;
         p.board[g.rookTo] = EmptySquare;
-        p.occupied = before;
+        p.occupied ^= squareBit(from) | squareBit(to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
     } else {
-        const int capturedSquare = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
-        const bool promotes = isPromotionKind(kind);
-        const int pieceBefore = promotes ? Pawn : mover.piece;
-        const std::uint32_t capturedBit = captures ? pieceBit(x, captured.slot) : 0;
-        const std::uint64_t before =
-            after ^ squareBit(from) ^ (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0));
-        const ChangedSquares changed = {{from, to, capturedSquare, from}};
-        toggleStillPieces(record.affected & ~(moverBit | capturedBit), changed, before, after);
-        toggleSquares(attackedSquares(pieceBefore, from, c, before) ^ attackedSquares(mover.piece, to, c, after),
-                      moverBit);
-
-        if (promotes) {
+        if (isPromotionKind(kind)) {
             p.material[c] -= promotionGain[mover.piece];
             p.pieceWeight[c] -= phaseWeight[mover.piece];
-            p.sliders &= ~moverBit;
+            p.sliders &= ~pieceBit(c, mover.slot);
             mover.piece = Pawn;
         }
         p.board[from] = mover;
         p.pieceList[c][mover.slot] = from;
         p.board[to] = EmptySquare;
-        if (captures) {
-            toggleSquares(attackedSquares(captured.piece, capturedSquare, x, before), capturedBit);
-            p.board[capturedSquare] = captured;
-            p.pieceList[x][captured.slot] = capturedSquare;
+        p.occupied ^= squareBit(from) | squareBit(to);
+        if (captured.piece != Empty) {
+            const int square = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
+            p.board[square] = captured;
+            p.pieceList[x][captured.slot] = square;
+            p.occupied |= squareBit(square);
             p.material[x] += pieceValue[captured.piece];
             p.pieceWeight[x] += phaseWeight[captured.piece];
-            if (isSlider(captured.piece)) p.sliders |= capturedBit;
+            if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
         }
-        p.occupied = before;
     }
+    restoreAttacks(p.undoCount);
     assert(positionIsConsistent(SlowChecks));
 }
 
