@@ -128,22 +128,22 @@ bool makeMove(const Move& move) {
     const std::uint64_t after =
         before ^ (squareBit(from) | (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0)));
 
-    // 3. The board change, then the enemy attacks, for the legality test.
+    // 3. The board change and the attacks of every affected piece; then the legality test, which reads the
+    //    enemy attacks on the king's square. A refused move gets the saved attack words back.
     saveAttacks(p.undoCount);
     if (captures) {
         p.board[capturedSquare] = EmptySquare;
         p.pieceList[x][captured.slot] = NoSquare;
+        toggleSquares(attackedSquares(captured.piece, capturedSquare, x, before), capturedBit);
     }
     p.board[to] = {c, newPiece, mover.slot};
     p.board[from] = EmptySquare;
     p.pieceList[c][mover.slot] = to;
     p.occupied = after;
 
-    const std::uint32_t stillEnemies = affected & enemyBits[c] & ~capturedBit;
-    const std::uint64_t capturedAttacks = captures ? attackedSquares(captured.piece, capturedSquare, x, before) : 0;
     const ChangedSquares changed = {{from, to, capturedSquare, from}};
-    toggleStillPieces(stillEnemies, changed, before, after);
-    toggleSquares(capturedAttacks, capturedBit);
+    toggleStillPieces(affected & ~(moverBit | capturedBit), changed, before, after);
+    toggleSquares(attackedSquares(piece, from, c, before) ^ attackedSquares(newPiece, to, c, after), moverBit);
     if (p.attacks[p.pieceList[c][0]] & enemyBits[c]) {
         restoreAttacks(p.undoCount);
         p.occupied = before;
@@ -156,8 +156,6 @@ bool makeMove(const Move& move) {
         }
         return false;
     }
-    toggleStillPieces(affected & enemyBits[x] & ~moverBit, changed, before, after);
-    toggleSquares(attackedSquares(piece, from, c, before) ^ attackedSquares(newPiece, to, c, after), moverBit);
     pushRecord(move, captured, affected, c);
 
     // 4. Counters, rights, key and material.

@@ -38,12 +38,23 @@ constexpr bool sameMove(const Move& a, const Move& b) {
     return a.from == b.from && a.to == b.to && a.kind == b.kind;
 }
 
-constexpr bool isCaptureKind(int kind) {
-    return kind <= CapturePromoteQueen || (kind >= CapturePromoteRook && kind <= CapturePromoteKnight);
-}
+// Kind properties as bits, so each test is one table read.
+namespace move_kind {
+constexpr unsigned CaptureBit = 1;
+constexpr unsigned PromotionBit = 2;
+constexpr unsigned properties[16] = {
+    CaptureBit, CaptureBit, CaptureBit | PromotionBit, PromotionBit, 0, 0, 0, 0, 0,
+    CaptureBit | PromotionBit, CaptureBit | PromotionBit, CaptureBit | PromotionBit,
+    PromotionBit, PromotionBit, PromotionBit, 0,
+};
+}  // namespace move_kind
 
+// Capture, EnPassant and the four capture-promotions.
+constexpr bool isCaptureKind(int kind) { return (move_kind::properties[kind & 15] & move_kind::CaptureBit) != 0; }
+
+// The four promotions and the four capture-promotions.
 constexpr bool isPromotionKind(int kind) {
-    return kind == CapturePromoteQueen || kind == PromoteQueen || (kind >= CapturePromoteRook && kind <= PromoteKnight);
+    return (move_kind::properties[kind & 15] & move_kind::PromotionBit) != 0;
 }
 
 // Piece code (Queen 1 .. Knight 4) a promotion kind turns the pawn into.

@@ -17,7 +17,12 @@ std::uint64_t perft(int depth) {
         // The pre-test only saves work: every move it skips would be refused by makeMove.
         if (checked && !mayResolveCheck(move)) continue;
         if (!makeMove(move)) continue;
-        count += perft(depth - 1);
+        if (depth == 1) {
+            nodes += 1;  // the leaf, as perft(0) counts it
+            count += 1;
+        } else {
+            count += perft(depth - 1);
+        }
         unmakeMove();
     }
     return count;
