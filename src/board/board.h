@@ -144,7 +144,9 @@ void makeNullMove();
 void unmakeNullMove();
 
 // Driver operations on the game position.
-void setSideToMove(int colour);  // complements the key when the side really changes
+// Complements the key when the side really changes and drops an en-passant square; refused, with a
+// message, when the side that would no longer be to move stands in check.
+bool setSideToMove(int colour);
 void mirrorPosition();           // colours exchanged, then rebuilt through FEN
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 

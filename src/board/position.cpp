@@ -1,5 +1,6 @@
 // The one position: its state at load, the in-check query, the consistency check used by tests and debug
 // assertions, and the driver's direct operations on the game position.
+#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
@@ -85,9 +86,15 @@ bool positionIsConsistent(bool withAttacks) {
     return p.undoCount >= 1 && p.undoCount < UndoCapacity;
 }
 
-void setSideToMove(int colour) {
+bool setSideToMove(int colour) {
     Position& p = position;
-    if (p.side == colour) return;
+    if (p.side == colour) return true;
+    // The side that would no longer be to move must not stand in check: its king could be taken.
+    const int king = p.pieceList[p.side][0];
+    if (p.attacks[king] & enemyBits[p.side]) {
+        std::printf("illegal position: the side not to move is in check\n");
+        return false;
+    }
     // An en-passant square belongs to the side that was to move; kept, it would let the other side's
     // pawn "capture" a piece that is not there.
     p.hashKey ^= epKeys[p.epSquare] ^ epKeys[0];
@@ -95,10 +102,13 @@ void setSideToMove(int colour) {
     p.hashKey = ~p.hashKey;
     p.side = colour;
     p.xside = colour ^ 1;
+    return true;
 }
 
 void mirrorPosition() {
     Position& p = position;
+    static Position original;
+    original = p;
     for (int row = 0; row < 4; ++row) {
         for (int file = 0; file < 8; ++file) {
             BoardSquare& upper = p.board[row * 16 + file];
@@ -117,7 +127,9 @@ void mirrorPosition() {
 
     char fen[FenBufferSize];
     writeFen(fen);
-    parseFen(fen);
+    // The mirror of a sound position is sound; should the set-up refuse it all the same, the position stays
+    // as it was rather than half mirrored.
+    if (!parseFen(fen)) p = original;
 }
 
 void trimGameHistory() {
@@ -126,5 +138,6 @@ void trimGameHistory() {
     if (records <= MaxGameRecords) return;
     const int dropped = records - MaxGameRecords;
     std::memmove(&p.undoStack[1], &p.undoStack[1 + dropped], sizeof(UndoRecord) * MaxGameRecords);
+    std::memmove(&attackHistory[1], &attackHistory[1 + dropped], sizeof attackHistory[0] * MaxGameRecords);
     p.undoCount -= dropped;
 }

@@ -71,6 +71,8 @@ static bool commandForce(InterpreterState& state, const char*) {
     return true;
 }
 
+// A change that would leave the side not to move in check is refused with a message; the engine still
+// takes the colour the command names.
 static bool commandWhite(InterpreterState& state, const char*) {
     setSideToMove(White);
     regenerateRootList();
