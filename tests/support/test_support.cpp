@@ -25,7 +25,11 @@ void setPosition(const char* fen) {
     EXPECT_EQ(output, "") << fen;
 }
 
-std::string testDataPath(const char* name) { return std::string(VYR_TEST_DATA) + "/" + name; }
+std::string testDataPath(const char* name) {
+    std::string path = VYR_TEST_DATA;
+    path.append("/").append(name);
+    return path;
+}
 
 std::string captureStdout(const std::function<void()>& action) {
     std::fflush(stdout);
