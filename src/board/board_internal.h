@@ -39,6 +39,12 @@ inline const CastleGeometry& castleFor(int colour, int kind) {
 // restores the map from them instead of recomputing the affected pieces a second time.
 extern std::uint32_t attackHistory[UndoCapacity][64];
 
+inline void saveAttacks(int record) {
+#pragma GCC unroll 8
+    for (int row = 0; row < 8; ++row)
+        std::memcpy(&attackHistory[record][row * 8], &position.attacks[row * 16], 8 * sizeof(std::uint32_t));
+}
+
 inline void restoreAttacks(int record) {
 #pragma GCC unroll 8
     for (int row = 0; row < 8; ++row)

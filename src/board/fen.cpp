@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/board_internal.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
@@ -145,7 +146,7 @@ bool parseFen(const char* text) {
         p.board[square] = {colour, piece, slot};
         p.pieceList[colour][slot] = square;
         p.occupied |= squareBit(square);
-        if (piece == Queen || piece == Rook || piece == Bishop) p.sliders |= pieceBit(colour, slot);
+        if (isSlider(piece)) p.sliders |= pieceBit(colour, slot);
         p.material[colour] += pieceValue[piece];
         p.pieceWeight[colour] += phaseWeight[piece];
     }

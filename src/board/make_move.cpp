@@ -1,7 +1,5 @@
 // makeMove: plays one pseudo-legal move on the position, keeping board, piece lists, attack map, key,
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
-#include <cstring>
-
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
@@ -19,14 +17,7 @@ static constexpr std::array<int, 128> castleMask = [] {
     return mask;
 }();
 
-// The attack words of the on-board squares as they stood before each move on the undo stack.
 alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
-
-static inline void saveAttacks(int record) {
-#pragma GCC unroll 8
-    for (int row = 0; row < 8; ++row)
-        std::memcpy(&attackHistory[record][row * 8], &position.attacks[row * 16], 8 * sizeof(std::uint32_t));
-}
 
 static inline void pushRecord(const Move& move, const BoardSquare& captured, std::uint32_t affected, int mover) {
     Position& p = position;

@@ -46,8 +46,7 @@ bool positionIsConsistent(bool withAttacks) {
             if (record.colour != colour || record.slot != slot || record.piece < King || record.piece >= Empty)
                 return false;
             if ((slot == 0) != (record.piece == King)) return false;
-            if (record.piece == Queen || record.piece == Rook || record.piece == Bishop)
-                sliders |= pieceBit(colour, slot);
+            if (isSlider(record.piece)) sliders |= pieceBit(colour, slot);
             material[colour] += pieceValue[record.piece];
             weight[colour] += phaseWeight[record.piece];
             ++listed;
