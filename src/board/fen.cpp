@@ -1,13 +1,12 @@
 // FEN in and out: four fields (placement, side, castling, en passant); counters and EPD operations after
-// them are ignored. Set-up rebuilds the whole position and resets everything that depends on it.
+// them are ignored. Set-up rebuilds the whole position, its history and its root move list; the search's
+// tables are reset by the caller (setupPosition).
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/board_internal.h"
-#include "hash/hash.h"
 #include "movegen/movegen.h"
-#include "search/search.h"
 
 static constexpr char pieceLetters[] = "kqrbnpKQRBNP";
 
@@ -167,9 +166,6 @@ bool parseFen(const char* text) {
         return false;
     }
 
-    clearHistory();
-    ttClear();
-    pawnHashClear();
     resetMoveStack();
     p.ply = 1;
     p.undoCount = 1;

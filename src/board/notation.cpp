@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 #include "movegen/movegen.h"
 
 // Code-page-437 bytes: the console shows them as shading blocks.
@@ -109,6 +109,89 @@ void printMove(const Move& move) {
     char text[MoveTextSize];
     moveToText(move, text);
     std::printf(" %s", text);
+}
+
+// Whether the side to move has a legal move; uses the list one ply above the current one.
+static bool hasLegalMove() {
+    generateMoves();
+    for (int i = listBegin(); i < listEnd(); ++i) {
+        if (makeMove(moveStack[i])) {
+            unmakeMove();
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool isLegal(const Move& move) {
+    if (!makeMove(move)) return false;
+    unmakeMove();
+    return true;
+}
+
+bool standardMoveText(const Move& move, char* text, bool checkMark) {
+    text[0] = '\0';
+    if (!onBoard(move.from) || !onBoard(move.to)) return false;
+    const int piece = position.board[move.from].piece;
+    bool found = false;
+    bool sameFile = false;  // another legal move of the same piece type to the same square, from this file
+    bool sameRank = false;  // ... from this rank
+    bool ambiguous = false;
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (sameMove(listed, move)) {
+            found = true;
+            continue;
+        }
+        if (piece == Pawn || listed.to != move.to || position.board[listed.from].piece != piece) continue;
+        if (listed.from == move.from || !isLegal(listed)) continue;
+        ambiguous = true;
+        sameFile = sameFile || (listed.from & 7) == (move.from & 7);
+        sameRank = sameRank || (listed.from >> 4) == (move.from >> 4);
+    }
+    if (!found || !isLegal(move)) return false;
+
+    int n = 0;
+    auto put = [&](const char* part) {
+        while (*part != '\0') text[n++] = *part++;
+    };
+    if (move.kind == CastleKingSide) {
+        put("O-O");
+    } else if (move.kind == CastleQueenSide) {
+        put("O-O-O");
+    } else {
+        if (piece != Pawn) {
+            text[n++] = "KQRBNP"[piece];
+            if (ambiguous) {
+                if (!sameFile) {
+                    text[n++] = fileLetter(move.from);
+                } else if (!sameRank) {
+                    text[n++] = rankDigit(move.from);
+                } else {
+                    text[n++] = fileLetter(move.from);
+                    text[n++] = rankDigit(move.from);
+                }
+            }
+        }
+        if (isCaptureKind(move.kind)) {
+            if (piece == Pawn) text[n++] = fileLetter(move.from);
+            text[n++] = 'x';
+        }
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+        if (isPromotionKind(move.kind)) {
+            text[n++] = '=';
+            text[n++] = promotionLetter(move.kind);
+        }
+    }
+    if (checkMark) {
+        makeMove(move);
+        if (inCheck()) text[n++] = hasLegalMove() ? '+' : '#';
+        unmakeMove();
+    }
+    text[n] = '\0';
+    return true;
 }
 
 void shortMoveText(const Move& move, char* text) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "search/search.h"
 
 std::uint64_t pieceKeys[2][6][128];
 std::uint64_t castleKeys[16];
@@ -110,8 +109,7 @@ void initTables() {
         pieceKeys[Black][King][turned] = nextRandom64();
     }
 
-    // 4. Move-ordering history.
-    clearHistory();
+    // 4. The move-ordering history starts cleared at load; set-up clears it again (setupPosition).
 
     // 6. Piece-square values: computed blocks get a point on the opponent's half, fixed grids are mirrored.
     for (int square = 0; square < 128; ++square) {

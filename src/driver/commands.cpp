@@ -7,12 +7,49 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
+#include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
 
 // Deeper perft runs the undo and move stacks off their ends, and would not finish anyway.
 constexpr int MaxPerftDepth = 20;
+
+static bool commandAnalyze(InterpreterState& state, const char*) {
+    state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
+    regenerateRootList();
+    return true;
+}
+
+static bool commandHint(InterpreterState& state, const char*) {
+    state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
+    regenerateRootList();
+    if (state.currentMove.to == NoSquare) return true;  // no legal move: nothing to suggest
+    char text[MoveTextSize];
+    coordinateText(state.currentMove, text);
+    std::printf("Hint: %s\n", text);
+    return true;
+}
+
+static bool commandEval(InterpreterState&, const char*) {
+    std::printf("%d\n", evaluate());
+    return true;
+}
+
+static bool commandList(InterpreterState&, const char*) {
+    listMoves();
+    return true;
+}
+
+static bool commandSearch(InterpreterState& state, const char* arguments) {
+    int depth = 0;
+    if (readNumber(arguments, depth)) state.numberArg = depth;
+    else depth = state.numberArg;
+    const int score = fixedDepthSearch(depth);
+    std::printf("%d\n%d\n", score, selDepth);
+    regenerateRootList();
+    return true;
+}
 
 static bool commandHelp(InterpreterState&, const char*) {
     static constexpr const char* lines[] = {
@@ -57,7 +94,7 @@ static bool commandProtover(InterpreterState& state, const char* arguments) {
 }
 
 static bool commandNew(InterpreterState& state, const char*) {
-    parseFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+    setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
     regenerateRootList();
     state.engineSide = Black;
     logFile << '\n' << std::flush << "**** NEW GAME ****" << std::flush << '\n' << std::flush;
@@ -131,7 +168,7 @@ static bool commandNobook(InterpreterState& state, const char*) {
 }
 
 // Placement, side, castling and en-passant square, joined by single blanks; the move counters that may
-// follow are not read. Fewer fields are passed on as they are, and parseFen decides.
+// follow are not read. Fewer fields are passed on as they are, and the FEN reader decides.
 static bool commandSetboard(InterpreterState&, const char* arguments) {
     char fen[256];
     std::size_t length = 0;
@@ -145,7 +182,7 @@ static bool commandSetboard(InterpreterState&, const char* arguments) {
         }
     }
     fen[length] = '\0';
-    parseFen(fen);
+    setupPosition(fen);
     return true;
 }
 
@@ -158,6 +195,7 @@ static bool commandFen(InterpreterState&, const char*) {
 
 static bool commandFlip(InterpreterState&, const char*) {
     mirrorPosition();
+    resetSearchTables();
     return true;
 }
 
@@ -224,7 +262,7 @@ static bool commandPhist(InterpreterState&, const char*) {
 // Matched in this order; the null actions are the commands that need the search, the evaluation or the
 // batch runners.
 static constexpr Command commands[] = {
-    {"analyze", nullptr},
+    {"analyze", commandAnalyze},
     {"xboard", commandXboard},
     {"protover", commandProtover},
     {"new", commandNew},
@@ -239,7 +277,7 @@ static constexpr Command commands[] = {
     {"time", commandTime},
     {"otim", commandOtim},
     {"go", commandGo},
-    {"hint", nullptr},
+    {"hint", commandHint},
     {"undo", commandUndo},
     {"remove", commandRemove},
     {"post", commandNothing},
@@ -251,10 +289,10 @@ static constexpr Command commands[] = {
     {"setboard", commandSetboard},
     {"fen", commandFen},
     {"flip", commandFlip},
-    {"eval", nullptr},
-    {"list", nullptr},
+    {"eval", commandEval},
+    {"list", commandList},
     {"perft", commandPerft},
-    {"search", nullptr},
+    {"search", commandSearch},
     {"runsuite", nullptr},
     {"evalsuite", nullptr},
     {"display", commandDisplay},

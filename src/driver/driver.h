@@ -1,10 +1,9 @@
 // driver: start-up and the command line, the command interpreter for the console and the xboard protocol,
-// and (to come) the engine's turn, time control and the batch runners. Owns `logFile`.
+// the engine's turn, time control and (to come) the batch runners.
 #pragma once
 
-#include <fstream>
-
 #include "movegen/move.h"
+#include "platform/platform.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -27,10 +26,6 @@ struct InterpreterState {
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-// -- state owned here ---------------------------------------------------------------------------------------
-
-extern std::ofstream logFile;
-
 // -- operations ---------------------------------------------------------------------------------------------
 
 // The whole program: start-up, command line, interpreter or suite. Returns the exit status, always 0.
@@ -49,3 +44,14 @@ bool engineTurn(InterpreterState& state);
 // After a move made at the board under a conventional clock: one half-move less in the control period,
 // and a new period when it runs out.
 void countHalfMove(InterpreterState& state);
+
+// The time for the engine's next search: the regular time it is meant to use and the overtime it may
+// grant itself once. Charges the engine's clock under a conventional control and writes the log line.
+struct TimeBudget {
+    int regTime;
+    int ovrTime;
+};
+TimeBudget allocateTime(InterpreterState& state);
+
+// The change of the engine's search scores over its last nine moves; small when the game has settled.
+int scoreVolatility(int score);

@@ -1,6 +1,112 @@
-// driver/engine_turn: the engine's move when the side to move is its colour.
-#include "driver/driver.h"
+// driver/engine_turn: the engine's move when the side to move is its colour: a book move, or a search
+// under the time budget; then resignation, a draw offer, the move itself and the end of the game.
+#include <cstdio>
 
-// The engine has no search to move with: its turn passes without a move, which leaves the interpreter
-// reading input instead of handing the turn back at once.
-bool engineTurn(InterpreterState&) { return false; }
+#include "board/board.h"
+#include "book/book.h"
+#include "driver/driver_internal.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+int scoreVolatility(int score) {
+    int total = 0;
+    int previous = score;
+    for (int k = 1; k <= 9; ++k) {
+        const int index = position.undoCount - 2 * k;
+        const int earlier = index >= 1 ? position.undoStack[index].move.score : 0;
+        total += previous > earlier ? previous - earlier : earlier - previous;
+        previous = earlier;
+    }
+    return total;
+}
+
+// After a move at the board: the root list of the new position, ready for the next typed move.
+static void afterBoardMove() {
+    position.ply = 1;
+    selDepth = 1;
+    generateMoves();
+    trimGameHistory();  // a long game must not run the undo stack off its end
+}
+
+static bool playBookMove(InterpreterState& state) {
+    if (!state.useBook || position.undoCount >= 40) return false;
+    char text[16];
+    bookProbe(text);
+    Move move = EmptyMove;
+    if (text[0] == '\0' || !textToMove(text, move)) return false;
+    if (!makeMove(move)) return false;  // never announce a move the board refuses
+    state.currentMove = move;
+    countHalfMove(state);
+    std::printf("move %s\n", text);
+    std::fflush(stdout);
+    afterBoardMove();
+    return true;
+}
+
+// The game-end line after the engine's move, if the game is over.
+static bool announceGameEnd(int score) {
+    const Position& p = position;
+    if (score == MateScore - 2) {
+        std::printf("%s\n", p.side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+        return true;
+    }
+    if (p.fifty >= p.fiftyLimit) {
+        std::printf("1/2-1/2 {Draw by 50 move rule}\n");
+        return true;
+    }
+    if (isThreefold()) {
+        std::printf("1/2-1/2 {Draw by repetition}\n");
+        return true;
+    }
+    return false;
+}
+
+bool engineTurn(InterpreterState& state) {
+    // 1. Book.
+    if (playBookMove(state)) return false;
+
+    // 2. Search.
+    const TimeBudget budget = allocateTime(state);
+    const Move move = think(budget.regTime, budget.ovrTime, state.maxDepth, nullptr);
+    state.currentMove = move;
+    const int score = move.score;
+
+    // 3. No legal move: the opponent's last move ended the game.
+    if (move.to == NoSquare) {
+        if (inCheck()) std::printf("%s", position.side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+        else std::printf("1/2-1/2 {Stalemate}");
+        std::printf("\n");
+        state.engineSide = GameOver;
+        return false;
+    }
+
+    // 4-5. Resign a lost game, offer a draw in a dead one; both only with the opponent's clock known.
+    const bool clockKnown = state.oppTime > 10 * state.movesRemaining;
+    if (score < -700 && clockKnown) {
+        std::printf("%s", position.side == White ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
+        state.engineSide = GameOver;
+        return false;
+    }
+    if (score < 500 && clockKnown && position.undoCount > 80 && scoreVolatility(score) < 11) {
+        std::printf("offer draw\n");
+        std::fflush(stdout);
+    }
+
+    // 6-7. The move is made first and announced only then: a GUI must never see a move the board refused.
+    char text[MoveTextSize];
+    coordinateText(move, text);
+    if (!makeMove(move)) {
+        std::printf("error - bad move from search ... aborting");
+        std::fflush(stdout);
+        logFile << "bad move recieved from think()" << std::flush;
+        return true;
+    }
+    std::printf("move %s\n", text);
+    std::fflush(stdout);
+
+    // 8-9. The end of the game, or the next half-move of the period.
+    if (announceGameEnd(score)) state.engineSide = GameOver;
+    else countHalfMove(state);
+    afterBoardMove();
+    return false;
+}

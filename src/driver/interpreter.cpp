@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
-#include "driver/platform.h"
+#include "platform/platform.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 
@@ -85,7 +85,7 @@ bool executeLine(InterpreterState& state, const char* line) {
 void runInterpreter() {
     InterpreterState state;
     ignoreInterrupt();
-    parseFen(StartFen);
+    setupPosition(StartFen);
 
     char line[256];
     for (;;) {

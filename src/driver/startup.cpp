@@ -1,5 +1,5 @@
 // driver/startup: the program's life from personality files and command line to the interpreter or the
-// test suite, and its end. Owns `logFile`.
+// test suite, and its end.
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -10,8 +10,6 @@
 #include "driver/driver.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
-
-std::ofstream logFile;
 
 namespace {
 

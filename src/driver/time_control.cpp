@@ -1,6 +1,9 @@
-// driver/time_control: the clock and depth settings of the interpreter and the bookkeeping of the control
-// period between moves. Times are milliseconds; scaled values never overflow.
+// driver/time_control: the clock and depth settings of the interpreter, the time each engine search gets,
+// and the bookkeeping of the control period between moves. Times are milliseconds; scaled values never
+// overflow.
 #include <cctype>
+
+#include "board/board.h"
 
 #include "driver/driver_internal.h"
 
@@ -58,6 +61,35 @@ bool commandOtim(InterpreterState& state, const char* arguments) {
     if (!readNumber(arguments, centiseconds)) return true;
     state.oppTime = clampedProduct(centiseconds, 10);
     return true;
+}
+
+TimeBudget allocateTime(InterpreterState& state) {
+    TimeBudget budget = {state.ownTime, 0};
+    int maxTime = state.ownTime;
+    if (state.levelBase != 0) {
+        int t = state.ownTime;
+        int divisor = 30;
+        if (state.levelMoves != 0) {
+            divisor = (state.movesRemaining + position.side) / 2;
+            // One half-move left with White to move (after undo, or a level sent with Black to move): the
+            // share of one move of a fresh period.
+            if (divisor < 1) divisor = state.levelMoves;
+        } else {
+            // Sudden death: the engine takes more when it is ahead on the clock, but never counts on less
+            // than a quarter of its own time, however far ahead the opponent is.
+            t = state.ownTime + (state.ownTime - state.oppTime) / 3;
+            if (t < state.ownTime / 4) t = state.ownTime / 4;
+        }
+        budget.regTime = t / divisor;
+        t -= budget.regTime;
+        state.ownTime -= budget.regTime;  // the clock is charged with this move's share, never grown
+        budget.ovrTime = t / 2;
+        maxTime = t;
+    }
+    logFile << "max_time = " << maxTime << " reg_time = " << budget.regTime << " ovr_time = " << budget.ovrTime
+            << " opponents time = " << state.oppTime << " moves_remaining = " << state.movesRemaining << '\n'
+            << std::flush;
+    return budget;
 }
 
 void countHalfMove(InterpreterState& state) {

@@ -1,8 +1,11 @@
 // hash: the transposition table and the pawn hash table, direct-mapped arrays of 16-byte entries whose
 // sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, the only heap memory of the engine.
+// The pawn hash is looked up and filled by the evaluation; the transposition table by the search.
 #pragma once
 
 #include <cstdint>
+
+#include "movegen/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -62,6 +65,19 @@ bool isHashMask(std::uint32_t mask);  // 2^k - 1, 0 included
 
 void ttResize(std::uint32_t mask);  // a bad or unservable mask is reported and replaced by the default
 void ttClear();
+void ttNewSearch();  // a new age; `used` counts again from 0
+
+// The entry of the current position (its whole key must match), or nullptr.
+TtEntry* ttProbe();
+// Stores the current position: `score` is relative to the current ply, mate scores are stored relative to
+// the node; `flagBits` is a bound, with MateThreat added when the search saw one. A deeper entry of the
+// current search is kept.
+void ttStore(int depth, int score, int flagBits, const Move& move);
+void ttRefresh(TtEntry& entry);  // an entry just used for a cutoff belongs to the current search
+// The stored score read back at the current ply.
+int ttScore(const TtEntry& entry);
+Move ttMove(const TtEntry& entry);
+inline int ttBound(const TtEntry& entry) { return entry.flags & 3; }
 
 void pawnHashResize(std::uint32_t mask);
 void pawnHashClear();

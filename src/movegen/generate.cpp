@@ -3,7 +3,7 @@
 // illegal; makeMove refuses those.
 #include <cstdio>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 #include "movegen/movegen_internal.h"
 
 namespace {

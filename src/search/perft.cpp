@@ -1,6 +1,8 @@
-// perft: counts the leaves of the legal move tree, the standard check of the generators and make/unmake.
+// perft, which counts the leaves of the legal move tree (the standard check of the generators and of make
+// and unmake), and the fixed-depth search of the `search` command.
 #include "board/board.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 std::uint64_t perft(int depth) {
@@ -26,4 +28,15 @@ std::uint64_t perft(int depth) {
         unmakeMove();
     }
     return count;
+}
+
+int fixedDepthSearch(int depth) {
+    // Nothing lies beyond the ply limit; deeper requests would only nest internal deepening passes.
+    if (depth > MaxPly) depth = MaxPly;
+    position.ply = 1;
+    stopSearch = false;
+    iterationDepth = depth;
+    selDepth = 0;
+    deadline = nowMs() + 10000;
+    return search(-Infinity, Infinity, depth, 0);
 }

@@ -1,17 +1,81 @@
-// search: move ordering, perft and (to come) alpha-beta, quiescence and the iterative-deepening driver.
-// Owns the search counters and the thinking-output switch.
+// search: alpha-beta below the root, the quiescence search, move ordering with history and killers, the
+// iterative-deepening driver `think` with its thinking output and log record, and perft. Owns the
+// principal-variation table, the search counters and switches; the caller that sets a position up
+// resets the search's tables through setupPosition.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "movegen/move.h"
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+constexpr int Infinity = 10000;
+constexpr int MateRange = 9700;  // scores beyond +-MateRange are mate scores
+constexpr int MaxPly = 62;       // search and quiesce return at once from this ply on
+constexpr int MateScore = 10001; // a side mated at ply p scores p - MateScore
+
+// Flags a node passes to its children.
+constexpr int NullAllowed = 1;  // the null move may be tried
+constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the same node
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
+extern std::array<std::array<Move, 64>, 64> pvTable;  // row p: the variation found at ply p, from column p on
+extern int pvLength[64];      // one past the last valid column of each row
+
+extern bool stopSearch;
+extern std::int64_t deadline;  // clock reading in milliseconds
+extern int rootAlpha;
+extern int rootBeta;
+extern bool pollConsole;  // a key waiting on the console stops the search; benchmarks switch it off
+
+// Statistics; 64-bit where long searches overflow 32 bits.
 extern std::uint64_t nodes;
+extern std::uint64_t qnodes;
+extern std::uint64_t failHighCount;
+extern std::uint64_t failHighFirstCount;
+extern int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
+    goodExtensions, nullCutoffs;
+extern int selDepth, futilityCuts;
+extern int delayCount, zgCount;  // printed, never counted
+
 extern int sayMode;  // nonzero: the board at every turn, progress lines and statistics while thinking
+extern int bestScore;
+extern int iterationDepth;  // 0-based; printed as iterationDepth + 1
+extern float branchFactor;  // running sum during think, their average afterwards
 
 // -- operations ---------------------------------------------------------------------------------------------
 
+// Sets the position up from FEN and clears what the search kept of the old one: history, transposition
+// table and pawn hash. False, with a message, for text that is no position (the old one stays).
+bool setupPosition(const char* fen);
+void resetSearchTables();  // after a set-up done another way (the mirrored position of `flip`)
+
+// Move ordering.
+void pickNextMove(int index);  // brings the best-scored move of index..end of this ply's list to index
+void sortMoves();              // this ply's list by score, highest first, stable
+void updateHistory(const Move& move, int weight);
+void ageHistory();
 void clearHistory();  // every history count and both shifts to 0
+void listMoves();     // the `list` command
+
+// Search. Scores are from the side to move's view.
+int search(int alpha, int beta, int depth, int flags);
+int quiesce(int alpha, int beta);
+
+// The engine's choice in the current position: a root move makeMove accepts, with its score, or a move
+// with `to` = NoSquare when there is none. `expectedMoves` (or nullptr) holds a test suite's best moves.
+Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
+void extendPvFromHash(const Move& move);
+void printPv(int depth, int score);
+
+// Whole-move comparison of a move of the current list with a test suite's best-move field: moves split on
+// blanks, check and annotation marks ignored, castling as O-O.
+bool isExpectedMove(const Move& move, const char* expectedMoves);
 
 // Number of legal move sequences of exactly `depth` plies; adds one to `nodes` per leaf.
 std::uint64_t perft(int depth);
+// One search of a fixed depth from the root with the full window, for the `search` command.
+int fixedDepthSearch(int depth);

@@ -1,5 +1,48 @@
-// The search's counters and switches, shared by the search, perft and the driver.
+// The search's globals: the principal-variation table, the stop flag and deadline, the root window, the
+// statistics and the thinking-output switch; and the set-up of a position with the search's tables reset.
 #include "search/search.h"
 
+#include "board/board.h"
+#include "hash/hash.h"
+
+// Every entry of the variation table starts empty.
+static constexpr std::array<std::array<Move, 64>, 64> emptyPvTable() {
+    std::array<std::array<Move, 64>, 64> table{};
+    for (auto& row : table) row.fill(EmptyMove);
+    return table;
+}
+
+constinit std::array<std::array<Move, 64>, 64> pvTable = emptyPvTable();
+int pvLength[64] = {};
+
+bool stopSearch = false;
+std::int64_t deadline = 0;
+int rootAlpha = -Infinity;
+int rootBeta = Infinity;
+bool pollConsole = true;
+
 std::uint64_t nodes = 0;
+std::uint64_t qnodes = 0;
+std::uint64_t failHighCount = 0;
+std::uint64_t failHighFirstCount = 0;
+int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReplyExtensions = 0,
+    recaptureExtensions = 0, goodExtensions = 0, nullCutoffs = 0;
+int selDepth = 0, futilityCuts = 0;
+int delayCount = 0, zgCount = 0;
+
 int sayMode = 0;
+int bestScore = 0;
+int iterationDepth = 0;
+float branchFactor = 0;
+
+void resetSearchTables() {
+    clearHistory();
+    ttClear();
+    pawnHashClear();
+}
+
+bool setupPosition(const char* fen) {
+    if (!parseFen(fen)) return false;
+    resetSearchTables();
+    return true;
+}

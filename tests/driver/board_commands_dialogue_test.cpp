@@ -88,9 +88,10 @@ TEST(BoardCommandsDialogue, SetboardFlipAndSideToMove) {
         {"black\nforce\ne7e5\nfen\n", "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"},
         {"black\nforce\ne2e4\n", "illegal move: e2e4\n"},
         {"e2e4\nwhite\nforce\nd2d4\nfen\n", "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -\n"},
-        // The side in check cannot be left not to move: its king could be taken.
-        {"setboard 4k3/8/8/8/8/8/8/r3K3 w - -\nblack\nforce\nfen\n",
-         "illegal position: the side not to move is in check\n4k3/8/8/8/8/8/8/r3K3 w - -\n"},
+        // The side in check cannot be left not to move: its king could be taken. The engine takes the
+        // colour named all the same, finds itself mated and says so.
+        {"setboard 4k3/4Q3/4K3/8/8/8/8/8 b - -\nwhite\nfen\n",
+         "illegal position: the side not to move is in check\n1-0 {White mates}\n4k3/4Q3/4K3/8/8/8/8/8 b - -\n"},
         // A text that is no position is refused and the old position stays.
         {"setboard 8/8/8/8/8/8/8/K7 w - -\nfen\n", "illegal position: no black king\n" + startFen},
     });

@@ -82,11 +82,6 @@ TEST(InterpreterDialogue, UnknownCommands) {
         {"e9e4\n", unknown},
         {"e2-e4\n", unknown},
         // Commands the engine does not offer yet.
-        {"analyze\n", unknown},
-        {"hint\n", unknown},
-        {"eval\n", unknown},
-        {"list\n", unknown},
-        {"search 3\n", unknown},
         {"runsuite wac\n", unknown},
         {"evalsuite wac\n", unknown},
         {"play 2\n", unknown},

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
+#include "search/search.h"
 
 void startForTests() {
     static bool tablesBuilt = false;
@@ -21,7 +22,7 @@ void startForTests() {
 }
 
 void setPosition(const char* fen) {
-    std::string output = captureStdout([&] { ASSERT_TRUE(parseFen(fen)) << fen; });
+    std::string output = captureStdout([&] { ASSERT_TRUE(setupPosition(fen)) << fen; });
     EXPECT_EQ(output, "") << fen;
 }
 

@@ -1,9 +1,15 @@
-// driver/platform: the few operating-system services the engine needs, each behind one function, so the
-// rest of the code never touches terminals, signals or clocks directly.
+// platform: the few operating-system services the engine needs, each behind one function, so the rest of
+// the code never touches terminals, signals or clocks directly; and the log stream every subsystem writes.
+// Owns `logFile` and the input buffer. Below every other folder: it includes none of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+
+// "log.txt" in the working directory: opened by start-up, written by the driver and the search, never
+// read. While it is not open every write to it is silently lost.
+extern std::ofstream logFile;
 
 // Ctrl-C is ignored from the interpreter's start: GUIs send SIGINT to a waiting engine.
 void ignoreInterrupt();

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// driver/platform: POSIX terminals, signals and clocks behind the functions of platform.h. Owns the input
-// buffer, so the key test also sees bytes already read from the descriptor but not yet handed out as a line.
-#include "driver/platform.h"
+// platform: POSIX terminals, signals and clocks behind the functions of platform.h. Owns the input buffer,
+// so the key test also sees bytes already read from the descriptor but not yet handed out as a line.
+#include "platform/platform.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+std::ofstream logFile;
 
 static char inputBuffer[4096];
 static std::size_t inputBegin = 0;

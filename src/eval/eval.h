@@ -1,0 +1,56 @@
+// eval: the static evaluation of the one position, seen from the side to move, and the personality that
+// weights it. Owns `evalScratch`, the working record the term families share within one call.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/personality.h"
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+// Scores beyond this are mate scores; no static value may reach it.
+constexpr int EvalLimit = 9699;
+
+// Overwritten by every evaluate(); colour-indexed fields hold White first. The pawn-file arrays are indexed
+// by file + 1, and entries 0 and 9 always hold the "none" value, so the a- and h-files see an empty
+// neighbour file.
+struct EvalScratch {
+    int pieceCount[2][6];            // per colour and type, slots 1..15 (the King entries are unused)
+    std::uint32_t pieceBits[2][6];   // attack-map bits of those pieces
+    int minorCount[2];               // bishops + knights
+    int majorCount[2];               // queens + rooks
+    std::uint32_t minorBits[2];
+    int bonus[2];                    // positional credit of each colour
+    int penalty[2];                  // positional debit of each colour
+    int whiteRear[10];               // highest row of a White pawn on the file; 0 = none
+    int blackRear[10];               // lowest row of a Black pawn; 7 = none
+    int whiteFront[10];              // lowest row of a White pawn; 7 = none
+    int blackFront[10];              // highest row of a Black pawn; 0 = none
+    std::uint8_t passedFiles[2];     // bit 0x80 >> file for each file with a passed pawn
+    int kingLines[2];                // line and proximity attacks of the colour on the enemy king
+    int kingTropism[2];              // closeness of the colour's pieces to the enemy king
+    int kingGuard[2];                // closeness of the colour's pieces to their own king
+    int undeveloped[2];
+    int threatTop[2];
+    int threatSecond[2];
+};
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern EvalScratch evalScratch;
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+// The value of the position in centipawns for the side to move, within +-EvalLimit. Writes only
+// evalScratch and the pawn hash.
+int evaluate();
+
+// The term families evaluate() calls, in this order and only where it says; each adds to the scratch.
+void evaluatePawns();       // pawn-file arrays, then the pawn structure from the pawn hash or computed
+void evaluatePassers();     // passed-pawn terms that depend on kings, rooks and the side to move
+void evaluatePieces();      // piece placement, threats, and the king-attack inputs
+void evaluateKingSafety();  // shelter, storm, flight squares and pressure, per king
+
+// King and pawn against king: the value for the side to move, and for the owner of the pawn on `square`.
+int kpkProbe();
+int evaluateKpk(int square);

@@ -1,0 +1,150 @@
+// The evaluation driver: dead and nearly dead material, the piece counts, material with its imbalance
+// corrections, the term families, king activity, and the scaling of thin endings. Owns `evalScratch`.
+#include <algorithm>
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+EvalScratch evalScratch;
+
+// By the colour's pawn count: bishops gain and knights lose as the pawns come off.
+static constexpr int pawnCountAdjust[9] = {18, 15, 9, 3, 0, -3, -9, -15, -18};
+
+// King's piece-square value of colour c.
+static int kingSquareValue(int colour) {
+    return pieceSquare[King][colour][position.pieceList[colour][0]];
+}
+
+static void countPieces(EvalScratch& e) {
+    for (int colour = White; colour <= Black; ++colour) {
+        for (int type = Queen; type <= Pawn; ++type) {
+            e.pieceCount[colour][type] = 0;
+            e.pieceBits[colour][type] = 0;
+        }
+        for (int slot = 1; slot < 16; ++slot) {
+            const int square = position.pieceList[colour][slot];
+            if (square == NoSquare) continue;
+            const int type = position.board[square].piece;
+            e.pieceCount[colour][type] += 1;
+            e.pieceBits[colour][type] |= pieceBit(colour, slot);
+        }
+    }
+}
+
+static void resetTerms(EvalScratch& e) {
+    for (int colour = White; colour <= Black; ++colour) {
+        e.minorCount[colour] = e.pieceCount[colour][Bishop] + e.pieceCount[colour][Knight];
+        e.majorCount[colour] = e.pieceCount[colour][Queen] + e.pieceCount[colour][Rook];
+        e.minorBits[colour] = e.pieceBits[colour][Bishop] | e.pieceBits[colour][Knight];
+        e.bonus[colour] = e.penalty[colour] = 0;
+        e.undeveloped[colour] = e.kingTropism[colour] = e.kingGuard[colour] = 0;
+        e.threatTop[colour] = e.threatSecond[colour] = 0;
+        e.passedFiles[colour] = 0;
+    }
+    for (int i = 0; i < 10; ++i) {
+        e.whiteRear[i] = 0;
+        e.blackFront[i] = 0;
+        e.blackRear[i] = 7;
+        e.whiteFront[i] = 7;
+    }
+}
+
+// Material of one colour with its corrections for few pieces, knights in thin positions and a big army.
+static int correctedMaterial(const EvalScratch& e, int colour) {
+    const int weight = position.pieceWeight[colour];
+    int value = position.material[colour];
+    const int pieces = e.minorCount[colour] + e.majorCount[colour];
+    if (pieces < 3) value += 36 * pieces - 108;
+    value -= (34 - weight) * e.pieceCount[colour][Knight];
+    if (weight > 12) value += (weight - 12) * (weight - 12);
+    return value;
+}
+
+static int pawnAdjustment(const EvalScratch& e, int colour) {
+    const int p = pawnCountAdjust[std::min(e.pieceCount[colour][Pawn], 8)];
+    return (p * e.pieceCount[colour][Bishop]) / 2 - p * e.pieceCount[colour][Knight];
+}
+
+static int evaluateUnclamped() {
+    const Position& p = position;
+    EvalScratch& e = evalScratch;
+    const int S = p.side;
+    const int X = p.xside;
+    const int mS = p.material[S];
+    const int mX = p.material[X];
+    const int sum = mS + mX;
+    const int diff = mS - mX;
+    const int weight = personality.kingActivityWeight;
+
+    // 2. Sparse material that cannot be won.
+    if (sum < 976) {
+        if (sum == 0) return 0;
+        if (sum == 100) return kpkProbe();
+        if (sum == 325) return 0;
+        if (sum == 650 && diff == 0) return 0;
+        if (sum == 975 && (diff == 325 || diff == -325)) return 0;
+    }
+
+    // 3. Counts.
+    countPieces(e);
+
+    // 4. Pawnless and nearly level: only the kings' activity counts.
+    if (e.pieceCount[White][Pawn] == 0 && e.pieceCount[Black][Pawn] == 0 && sum < 1326) {
+        if (sum == 650 && e.pieceCount[White][Bishop] == 0 && e.pieceCount[Black][Bishop] == 0) return 0;
+        if (diff >= -325 && diff <= 325) return (kingSquareValue(S) - kingSquareValue(X)) * weight;
+    }
+
+    // 5 and 6. The terms start from zero; the pawn structure comes first.
+    resetTerms(e);
+    if (e.pieceCount[White][Pawn] + e.pieceCount[Black][Pawn] > 0) {
+        evaluatePawns();
+        evaluatePassers();
+    }
+
+    int result;
+    if (p.pieceWeight[S] == 0 && p.pieceWeight[X] == 0) {
+        // 7. Pawn endings.
+        result = (kingSquareValue(S) - kingSquareValue(X)) * weight + mS - mX;
+    } else {
+        // 8. Material with its corrections, the piece and king terms, and king activity.
+        result = correctedMaterial(e, S) - correctedMaterial(e, X) +
+                 personality.bishopPairBonus *
+                     ((e.pieceCount[S][Bishop] >= 2 ? 1 : 0) - (e.pieceCount[X][Bishop] >= 2 ? 1 : 0)) +
+                 pawnAdjustment(e, S) - pawnAdjustment(e, X);
+        // The side ahead gains by trading pieces and keeping pawns.
+        if (result > p.pieceWeight[X]) result += e.pieceCount[S][Pawn] - p.pieceWeight[X];
+        else if (result < -p.pieceWeight[S]) result += p.pieceWeight[S] - e.pieceCount[X][Pawn];
+
+        evaluatePieces();
+        evaluateKingSafety();  // reads the king-attack inputs evaluatePieces filled
+
+        const int aS = kingSquareValue(S) * weight;
+        const int aX = kingSquareValue(X) * weight;
+        result += (aS - aS * p.pieceWeight[X] / 34) - (aX - aX * p.pieceWeight[S] / 34);
+    }
+
+    // 9. Positional sums.
+    result += (e.bonus[S] - e.penalty[S]) - (e.bonus[X] - e.penalty[X]);
+
+    // 10. Thin endings without pawns on the stronger side are hard to win.
+    if (p.pieceWeight[S] + p.pieceWeight[X] >= 17) return result;
+    const int d = p.pieceWeight[S] - p.pieceWeight[X];
+    if (result > 0) {
+        if (e.pieceCount[S][Pawn] > 0) return result;
+        if (d < 4) return result / 2;
+        if (d == 6 && e.pieceCount[S][Knight] == 2) return 0;
+        return result;
+    }
+    if (result < 0) {
+        if (e.pieceCount[X][Pawn] > 0) return result;
+        if (d > -4) return result / 2;
+        if (d == -6 && e.pieceCount[X][Knight] == 2) return 0;
+        return result;
+    }
+    return 0;
+}
+
+int evaluate() {
+    // A static value beyond the mate range would be taken for a mate by the table and the search.
+    return std::clamp(evaluateUnclamped(), -EvalLimit, EvalLimit);
+}

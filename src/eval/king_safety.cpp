@@ -1,0 +1,4 @@
+// King safety. Until these terms are built they add nothing.
+#include "eval/eval.h"
+
+void evaluateKingSafety() {}

@@ -1,0 +1,117 @@
+// quiesce: captures (and every evasion when in check) below the search horizon, until the position is
+// quiet enough for the static evaluation; with stand-pat, lazy evaluation and delta pruning.
+#include "board/board.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+
+int quiesce(int alpha, int beta) {
+    Position& p = position;
+    const int ply = p.ply;
+
+    // 1-4. Depth statistics, the ply limit, draws, the clock (the console is polled by search alone).
+    if (ply > selDepth) selDepth = ply;
+    pvLength[ply] = ply;
+    if (ply >= MaxPly) return beta;
+    if (p.fifty > 3 && (isRepetition() || p.fifty >= p.fiftyLimit)) return 0;
+    if ((qnodes & 8191) == 8191 && pollStop(false)) return 0;
+
+    // 5-6. Transposition table; any stored depth will do here.
+    killer1[ply + 1].to = NoSquare;
+    killer2[ply + 1].to = NoSquare;
+    hashMove[ply].to = NoSquare;
+    if (TtEntry* entry = ttProbe()) {
+        hashMove[ply] = ttMove(*entry);
+        const int score = ttScore(*entry);
+        const int bound = ttBound(*entry);
+        if (bound == ExactBound) {
+            if (score > alpha && score < beta) extendPvFromHash(hashMove[ply]);
+            ttRefresh(*entry);
+            return score;
+        }
+        if ((bound == LowerBound && score >= beta) || (bound == UpperBound && score <= alpha)) {
+            ttRefresh(*entry);
+            return score;
+        }
+    }
+    Move bestMove = hashMove[ply];
+    const bool checked = inCheck();
+
+    // 8-9. Stand pat: in check there is none; far from the window the material balance will do.
+    int standPat;
+    if (checked) {
+        standPat = ply - MateScore;
+    } else {
+        const int balance = p.material[p.side] - p.material[p.xside];
+        const int margin = personality.lazyMargin;
+        if (balance + margin > alpha && balance - margin < beta) {
+            standPat = evaluate();
+        } else {
+            standPat = balance;
+            futilityCuts += 1;
+        }
+    }
+    if (standPat > alpha) {
+        if (standPat >= beta) {
+            ttStore(0, standPat, LowerBound, bestMove);
+            return standPat;
+        }
+        alpha = standPat;
+    }
+
+    // 10-12. Evasions or captures.
+    if (checked) generateMoves();
+    else gencap();
+    int best = standPat;
+    int seen = -Infinity;
+    int legal = 0;
+    int bound = UpperBound;
+    for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+        pickNextMove(index);
+        const Move move = moveStack[index];
+        if (checked && !mayResolveCheck(move)) continue;
+        if (!makeMove(move)) continue;
+        legal += 1;
+        // Delta pruning: a capture that cannot lift the score to alpha is not searched, unless it checks
+        // or the opponent has only pawns left.
+        if (!checked && !inCheck() && p.pieceWeight[p.side] >= 3 &&
+            pieceValue[p.undoStack[p.undoCount - 1].captured.piece] + personality.deltaMargin + best <= alpha) {
+            unmakeMove();
+            continue;
+        }
+        qnodes += 1;
+        const int value = -quiesce(-beta, -alpha);
+        unmakeMove();
+        // A child cut off by the clock returned 0, which is no score: store and learn nothing from it.
+        if (stopSearch) return 0;
+
+        if (value > seen) {
+            if (value > alpha) {
+                if (value >= beta) {
+                    if (move.score < 150) updateHistory(move, 1);
+                    failHighCount += 1;
+                    if (legal == 1) failHighFirstCount += 1;
+                    ttStore(0, value, LowerBound, move);
+                    return value;
+                }
+                updatePv(move);
+                alpha = value;
+                bound = ExactBound;
+            }
+            bestMove = move;
+            seen = value;
+            if (value > best) best = value;
+        }
+    }
+
+    // 13-14. Mate, or the best found with its bound.
+    if (legal == 0 && checked) {
+        ttStore(0, ply - MateScore, ExactBound, EmptyMove);
+        return ply - MateScore;
+    }
+    if (bound == ExactBound && bestMove.score < 150) updateHistory(bestMove, 1);
+    ttStore(0, best, bound, bestMove);
+    return best;
+}

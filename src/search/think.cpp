@@ -1,0 +1,370 @@
+// think: iterative deepening over the root list with aspiration windows, the decisions to go on or stop
+// (time, mate, single reply, easy move, a test suite's expected move), the thinking output and the log
+// record of every search.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "hash/hash.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+
+namespace {
+
+constexpr int AspirationWindow = 40;
+constexpr int DeadlineMargin = 250;
+constexpr int EasyMoveTolerance = 40;
+
+// Per-call state of think.
+struct ThinkState {
+    std::int64_t start = 0;
+    std::int64_t elapsed = 0;
+    std::int64_t previousElapsed = 0;
+    int regTime = 0;
+    int ovrTime = 0;
+    int maxDepth = 0;
+    const char* expectedMoves = nullptr;
+    Move result = EmptyMove;
+    Move currentBest = EmptyMove;
+    Move easyCandidate = EmptyMove;
+    bool easyMove = false;
+    bool stable = false;
+    int expectedMatches = 0;
+    int lastCompleted = 0;
+};
+
+enum class After { Finish, Next, Repeat };
+
+std::uint64_t allNodes() { return nodes + qnodes; }
+
+void printIterationHead(const ThinkState& t, int score) {
+    std::printf("%2d %5d %6d %9" PRIu64 " ", iterationDepth + 1, score, static_cast<int>(t.elapsed / 10),
+                allNodes());
+}
+
+// Nodes per millisecond since the start; the lowest bit set so a search under a millisecond divides by 1.
+std::uint64_t knps(const ThinkState& t) {
+    return allNodes() / static_cast<std::uint64_t>((nowMs() - t.start) | 1);
+}
+
+// The table's use by this search in percent; a one-entry table (mask 0) shows 0.
+unsigned hashUsage() { return tt.mask == 0 ? 0 : static_cast<unsigned>(std::uint64_t{tt.used} * 100 / tt.mask); }
+
+std::uint64_t percentOf(std::uint64_t part, std::uint64_t whole) { return whole == 0 ? 0 : part * 100 / whole; }
+
+void printStatistics(const ThinkState& t) {
+    std::printf("Knps: %" PRIu64 "[r=%" PRIu64 " q=%" PRIu64 "(%" PRIu64 "%%)]\nfh=%" PRIu64 "%% bf=%.2f\n"
+                "ext: ck=%d p7=%d mt=%d 1r=%d re=%d delay=%d good=%d \nred: nm=%d fc=%d zg=%d \nht=%u%%\n",
+                knps(t), nodes, qnodes, percentOf(qnodes, allNodes()),
+                percentOf(failHighFirstCount, failHighCount), static_cast<double>(branchFactor), checkExtensions,
+                pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions, delayCount,
+                goodExtensions, nullCutoffs, futilityCuts, zgCount, hashUsage());
+}
+
+void writeLogRecord(const ThinkState& t) {
+    char fen[FenBufferSize];
+    writeFen(fen);
+    char move[MoveTextSize];
+    shortMoveText(t.result, move);
+    logFile << fen << '\n'
+            << move << ' ' << t.result.score << '\n'
+            << "Knps: " << knps(t) << " nodes: " << nodes << " qnodes: " << qnodes << '('
+            << percentOf(qnodes, allNodes()) << "%)" << "\ndepth: " << t.lastCompleted << '(' << selDepth << ')'
+            << "\nfail-high 1: " << percentOf(failHighFirstCount, failHighCount)
+            << " branch factor: " << branchFactor << "\nextensions: check: " << checkExtensions
+            << " p7: " << pawn7Extensions << " mate: " << mateThreatExtensions << " 1reply: " << oneReplyExtensions
+            << " recap: " << recaptureExtensions << " delay: " << delayCount << '(' << goodExtensions << ')'
+            << "\nreductions: null: " << nullCutoffs << " futile: " << futilityCuts << "\nhash usage: "
+            << hashUsage() << "%\n\n"
+            << std::flush;
+}
+
+// The first move of the root list that is in the list and that makeMove accepts: only such a move may
+// ever be announced. `preferred` (the table's move) comes first when it qualifies.
+Move firstLegalRootMove(const Move& preferred) {
+    const int begin = listBegin();
+    const int end = listEnd();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = begin; i < end; ++i) {
+            const Move move = moveStack[i];
+            if (pass == 0 && !sameMove(move, preferred)) continue;
+            if (!makeMove(move)) continue;
+            unmakeMove();
+            return move;
+        }
+    }
+    return EmptyMove;
+}
+
+void resetStatistics() {
+    nodes = 1;
+    qnodes = 0;
+    selDepth = 0;
+    failHighCount = 1;
+    failHighFirstCount = 1;
+    pawn7Extensions = mateThreatExtensions = checkExtensions = nullCutoffs = futilityCuts = zgCount = 0;
+    oneReplyExtensions = delayCount = recaptureExtensions = goodExtensions = 0;
+}
+
+// Steps 1-5: clocks, ages, the table's word on the root, and the sorted root list.
+void startThinking(ThinkState& t) {
+    bestScore = -Infinity;
+    rootAlpha = -Infinity;
+    rootBeta = Infinity;
+    branchFactor = 0;
+    t.start = nowMs();
+    deadline = t.start + t.regTime - DeadlineMargin;
+    stopSearch = false;
+    position.ply = 1;
+    iterationDepth = 0;
+
+    ageHistory();
+    ttNewSearch();
+
+    for (auto& row : pvTable) row.fill(EmptyMove);
+    for (int& length : pvLength) length = 0;
+    pvLength[1] = 1;
+    hashMove[1].to = killer1[1].to = killer1[2].to = killer2[1].to = killer2[2].to = NoSquare;
+
+    Move tableMove = EmptyMove;
+    if (const TtEntry* entry = ttProbe()) {
+        tableMove = ttMove(*entry);
+        hashMove[1] = tableMove;
+        int score = entry->value;
+        if (score > MateRange) score -= 1;
+        else if (score < -MateRange) score += 1;
+        bestScore = score;
+        const int bound = ttBound(*entry);
+        if (bound == UpperBound) {
+            rootBeta = score + AspirationWindow;
+        } else if (bound == LowerBound) {
+            rootAlpha = score - AspirationWindow;
+        } else {
+            rootAlpha = score - AspirationWindow;
+            rootBeta = score + AspirationWindow;
+            extendPvFromHash(hashMove[1]);
+        }
+    }
+
+    moveListEnd[0] = 0;
+    generateMoves();
+    if (inCheck()) filterLegal();
+    sortMoves();
+    t.result = firstLegalRootMove(tableMove);
+}
+
+// The score of the engine's own previous move, for the easy-move test; 0 before any move of the game.
+int previousMoveScore() {
+    const int index = position.undoCount - 2;
+    return index >= 0 ? position.undoStack[index].move.score : 0;
+}
+
+// Step 7.2: one pass over the root list. Returns the best score; `legal` and `aboveAlpha` are counted.
+int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
+    const int begin = listBegin();
+    const int end = listEnd();
+    int alpha = rootAlpha;
+    int best = -Infinity;
+    bool pvFound = false;
+    std::int64_t progressTime = t.elapsed;
+    for (int i = begin; i < end; ++i) {
+        Move& move = moveStack[i];
+        if (sayMode != 0) {
+            char text[MoveTextSize];
+            moveToText(move, text);
+            std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", iterationDepth + 1, selDepth,
+                        static_cast<int>(progressTime / 10), i - begin + 1, end - begin, text);
+        }
+        if (!makeMove(move)) {
+            move.score = -Infinity;
+            continue;
+        }
+        const std::uint64_t before = allNodes() / 100;
+        legal += 1;
+        const int extension = (inCheck() || isPawnToSeventh()) ? 1 : 0;
+        const int depth = iterationDepth + extension;
+        int value;
+        if (depth == 0) {
+            value = -quiesce(-Infinity, Infinity);
+        } else if (pvFound) {
+            value = -search(-alpha - 1, -alpha, depth, NullAllowed);
+            if (!stopSearch && value > alpha && value < rootBeta)
+                value = -search(-rootBeta, -alpha, depth, NullAllowed);
+        } else {
+            value = -search(-rootBeta, -alpha, depth, NullAllowed);
+        }
+        unmakeMove();
+        if (stopSearch) break;
+
+        if (depth == 0) {
+            move.score = value;
+            if (value > rootAlpha) aboveAlpha += 1;
+        } else {
+            move.score = static_cast<int>(allNodes() / 100 - before);
+        }
+        t.elapsed = nowMs() - t.start;
+        progressTime = t.elapsed;
+
+        if (value > best) {
+            best = value;
+            t.currentBest = move;
+            if (value > alpha) {
+                if (value >= rootBeta) {
+                    // Captures, promotions and castling that refute the window teach the history too.
+                    if (move.kind <= CastleQueenSide || move.kind >= CapturePromoteRook)
+                        updateHistory(move, iterationDepth + extension + 1);
+                    break;
+                }
+                updatePv(move);
+                alpha = value;
+                pvFound = true;
+            }
+        }
+    }
+    return best;
+}
+
+// Step 7.4, inside the window: the decisions after a completed iteration.
+After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha) {
+    if (stopSearch) {
+        if (t.stable || t.ovrTime <= 0) return After::Finish;
+        deadline += t.ovrTime;
+        t.ovrTime = 0;
+        stopSearch = false;
+        return After::Repeat;
+    }
+    if (t.elapsed > t.regTime) return After::Finish;
+    if (iterationDepth > 1 && std::abs(best) > Infinity - iterationDepth) return After::Finish;
+    if (legal < 2) return After::Finish;
+
+    if (t.expectedMoves == nullptr) {
+        if (t.easyMove && sameMove(t.currentBest, t.easyCandidate)) {
+            if (t.elapsed > t.regTime / 5 && best > previousMoveScore() - EasyMoveTolerance) return After::Finish;
+        } else if (!sameMove(t.currentBest, t.easyCandidate)) {
+            t.easyMove = false;
+        }
+        if (aboveAlpha == 1 && iterationDepth == 0) {
+            t.easyCandidate = t.currentBest;
+            t.easyMove = true;
+        }
+    }
+
+    if (t.previousElapsed != 0) branchFactor += static_cast<float>(t.elapsed / t.previousElapsed);
+    t.previousElapsed = t.elapsed;
+
+    rootAlpha = best - AspirationWindow < -Infinity ? -Infinity : best - AspirationWindow;
+    rootBeta = best + AspirationWindow > Infinity ? Infinity : best + AspirationWindow;
+    t.lastCompleted = iterationDepth;
+    iterationDepth += 1;
+    t.stable = true;
+
+    if (t.expectedMoves != nullptr) {
+        if (isExpectedMove(t.result, t.expectedMoves)) {
+            t.expectedMatches += 1;
+            if (t.expectedMatches > 2) return After::Finish;
+        } else {
+            t.expectedMatches = 0;
+        }
+    }
+    return After::Next;
+}
+
+// Step 7.4: the iteration beat rootAlpha.
+After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
+    t.result = t.currentBest;
+    t.result.score = best;
+    for (int i = listBegin(); i < listEnd(); ++i)
+        if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
+    bestScore = best;
+    sortMoves();
+
+    if (best < rootBeta) {
+        printIterationHead(t, best);
+        printPv(iterationDepth + 1, best);
+        std::printf("\n");
+        std::fflush(stdout);
+        return afterCompletedIteration(t, best, legal, aboveAlpha);
+    }
+
+    // Fail high: the same iteration again with the window opened upwards.
+    const bool wasFull = rootBeta >= Infinity;
+    if (!t.stable) rootAlpha = -Infinity;
+    rootBeta = Infinity;
+    char text[MoveTextSize];
+    moveToText(t.currentBest, text);
+    printIterationHead(t, best);
+    std::printf(" %s <+>\n", text);
+    std::fflush(stdout);
+    t.stable = false;
+    if (stopSearch || wasFull) return After::Finish;  // no window is wider than the full one
+    return After::Repeat;
+}
+
+// Step 7.5: the iteration failed low; the result move stands.
+After afterFailLow(ThinkState& t, int best) {
+    if (stopSearch) {
+        if ((t.stable && best <= -Infinity) || t.ovrTime <= 0) return After::Finish;
+        deadline += t.ovrTime;
+        t.ovrTime = 0;
+        stopSearch = false;
+        rootAlpha = -Infinity;
+        rootBeta = Infinity;
+        return After::Repeat;
+    }
+    const bool wasFull = rootAlpha <= -Infinity && rootBeta >= Infinity;
+    if (!t.stable) rootBeta = Infinity;
+    printIterationHead(t, best);
+    std::printf(" <->\n");
+    std::fflush(stdout);
+    rootAlpha = -Infinity;
+    t.easyMove = false;
+    t.stable = false;
+    return wasFull ? After::Finish : After::Repeat;  // no window is wider than the full one
+}
+
+}  // namespace
+
+Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
+    ThinkState t;
+    t.regTime = regTime;
+    t.ovrTime = ovrTime;
+    // Iteration 0 always runs: a search that returns no searched move could announce an illegal one. Nothing
+    // lies beyond the ply limit, and the table's depths are 8 bits.
+    t.maxDepth = std::clamp(maxDepth, 0, MaxPly - 1);
+    t.expectedMoves = expectedMoves;
+
+    startThinking(t);
+    resetStatistics();
+
+    for (;;) {
+        if (iterationDepth > t.maxDepth) break;
+        const int begin = listBegin();
+        const int end = listEnd();
+        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        if (begin == end || t.result.to == NoSquare) {
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        int legal = 0;
+        int aboveAlpha = 0;
+        const int best = searchRootMoves(t, legal, aboveAlpha);
+        if (legal == 0 && !stopSearch) {
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        const After next = best > rootAlpha ? afterRaisedAlpha(t, best, legal, aboveAlpha) : afterFailLow(t, best);
+        if (next == After::Finish) break;
+    }
+
+    branchFactor = t.lastCompleted > 1 ? branchFactor / static_cast<float>(t.lastCompleted - 1) : -1.0f;
+    if (sayMode != 0) printStatistics(t);
+    t.result.score = bestScore;
+    writeLogRecord(t);
+    return t.result;
+}
