@@ -144,8 +144,9 @@ void makeNullMove();
 void unmakeNullMove();
 
 // Driver operations on the game position.
-// Complements the key when the side really changes and drops an en-passant square; refused, with a
-// message, when the side that would no longer be to move stands in check.
+// Complements the key when the side really changes, drops an en-passant square and starts a new game
+// history (nothing to take back); refused, with a message, when the side that would no longer be to move
+// stands in check.
 bool setSideToMove(int colour);
 void mirrorPosition();           // colours exchanged, then rebuilt through FEN
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords

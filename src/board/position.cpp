@@ -101,6 +101,11 @@ bool setSideToMove(int colour) {
     p.hashKey = ~p.hashKey;
     p.side = colour;
     p.xside = colour ^ 1;
+    // The moves on the stack led to the position with the other side to move: taking one back now would
+    // give a position that never stood on the board. The changed position starts a new history, as a
+    // set-up does.
+    p.undoCount = 1;
+    p.ply = 1;
     return true;
 }
 
