@@ -1,5 +1,6 @@
 // driver/engine_turn: the engine's move when the side to move is its colour: a book move, or a search
 // under the time budget; then resignation, a draw offer, the move itself and the end of the game.
+#include <cstdint>
 #include <cstdio>
 
 #include "board/board.h"
@@ -81,7 +82,7 @@ bool engineTurn(InterpreterState& state) {
     }
 
     // 4-5. Resign a lost game, offer a draw in a dead one; both only with the opponent's clock known.
-    const bool clockKnown = state.oppTime > 10 * state.movesRemaining;
+    const bool clockKnown = std::int64_t{state.oppTime} > 10 * std::int64_t{state.movesRemaining};
     if (score < -700 && clockKnown) {
         std::printf("%s", position.side == White ? "0-1 {White resigns}\n" : "1-0 {Black resigns}\n");
         state.engineSide = GameOver;

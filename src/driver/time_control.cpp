@@ -2,6 +2,7 @@
 // and the bookkeeping of the control period between moves. Times are milliseconds; scaled values never
 // overflow.
 #include <cctype>
+#include <cstdint>
 
 #include "board/board.h"
 
@@ -77,7 +78,7 @@ TimeBudget allocateTime(InterpreterState& state) {
         } else {
             // Sudden death: the engine takes more when it is ahead on the clock, but never counts on less
             // than a quarter of its own time, however far ahead the opponent is.
-            t = state.ownTime + (state.ownTime - state.oppTime) / 3;
+            t = static_cast<int>(state.ownTime + (std::int64_t{state.ownTime} - state.oppTime) / 3);
             if (t < state.ownTime / 4) t = state.ownTime / 4;
         }
         budget.regTime = t / divisor;

@@ -2,6 +2,8 @@
 // count of half-moves left in a control period.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver/driver.h"
@@ -123,6 +125,61 @@ TEST(TimeControl, HalfMovesCountDownThroughTheControlPeriod) {
     executeLine(state, "st 5\n");  // fixed time per move: nothing is counted
     countHalfMove(state);
     EXPECT_EQ(state.movesRemaining, 80);
+}
+
+// The budget of one engine search, and the log line it writes.
+struct BudgetCase {
+    const char* name;
+    const char* fen;
+    Clock clock;
+    int regTime;
+    int ovrTime;
+    int ownTimeAfter;
+    const char* logLine;
+};
+
+const BudgetCase budgetCases[] = {
+    // Fixed time per move at start-up: the whole clock, no overtime, nothing charged.
+    {"start-up", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {30000, 0, 60, 0, 0, 0, 0}, 30000, 0,
+     30000, "max_time = 30000 reg_time = 30000 ovr_time = 0 opponents time = 0 moves_remaining = 0\n"},
+    // level 40 5 0 with 8 s left: White's first move shares the clock among its 40 moves.
+    {"white, 40 moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {800, 0, 60, 40, 5, 0, 80}, 20,
+     390, 780, "max_time = 780 reg_time = 20 ovr_time = 390 opponents time = 0 moves_remaining = 80\n"},
+    {"black, 40 moves", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", {800, 0, 60, 40, 5, 0, 79},
+     20, 390, 780, "max_time = 780 reg_time = 20 ovr_time = 390 opponents time = 0 moves_remaining = 79\n"},
+    // Sudden death: a third of the lead is added; the clock is charged with the move's share only.
+    {"sudden death", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {600, 0, 60, 0, 5, 0, 0}, 26, 387,
+     574, "max_time = 774 reg_time = 26 ovr_time = 387 opponents time = 0 moves_remaining = 0\n"},
+    {"sudden death, behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {1000, 2000, 60, 0, 5, 0, 0}, 22, 322, 978,
+     "max_time = 645 reg_time = 22 ovr_time = 322 opponents time = 2000 moves_remaining = 0\n"},
+    // Far behind on the clock the formula would go negative: a quarter of the own clock is the floor.
+    {"sudden death, far behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {60000, 250000, 60, 0, 5, 0, 0}, 500, 7250, 59500,
+     "max_time = 14500 reg_time = 500 ovr_time = 7250 opponents time = 250000 moves_remaining = 0\n"},
+    // One half-move left with White to move: the share of one move of a fresh period, never a division by 0.
+    {"last half-move, white", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {8000, 0, 60, 40, 5, 0, 1}, 200, 3900, 7800,
+     "max_time = 7800 reg_time = 200 ovr_time = 3900 opponents time = 0 moves_remaining = 1\n"},
+};
+
+TEST(TimeControl, BudgetOfOneSearch) {
+    startForTests();
+    const std::string logPath = testing::TempDir() + "vyr-time-log.txt";
+    for (const BudgetCase& c : budgetCases) {
+        SCOPED_TRACE(c.name);
+        setPosition(c.fen);
+        InterpreterState state = stateWith(c.clock);
+        logFile.open(logPath, std::ios::out | std::ios::trunc);
+        const TimeBudget budget = allocateTime(state);
+        logFile.close();
+        EXPECT_EQ(budget.regTime, c.regTime);
+        EXPECT_EQ(budget.ovrTime, c.ovrTime);
+        EXPECT_EQ(state.ownTime, c.ownTimeAfter);
+        std::ifstream log(logPath);
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.logLine);
+    }
 }
 
 TEST(TimeControl, SwitchesAndTheEndOfTheSession) {

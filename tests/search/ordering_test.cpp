@@ -1,0 +1,95 @@
+// Move ordering: picking and sorting by score, the history table with its shift and aging, the killers, and
+// the `list` command.
+#include "search_test_helpers.h"
+
+namespace {
+
+using namespace search_test;
+
+class OrderingTest : public SearchTest {};
+
+// A list of the current ply with these scores; the squares number the moves.
+void layList(std::initializer_list<int> scores) {
+    beginMoveList();
+    int n = 0;
+    for (int score : scores) {
+        moveStack[moveListEnd[position.ply]++] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n + 1),
+                                                   Quiet, score};
+        ++n;
+    }
+}
+
+std::vector<int> order() {
+    std::vector<int> from;
+    for (int i = listBegin(); i < listEnd(); ++i) from.push_back(moveStack[i].from);
+    return from;
+}
+
+TEST_F(OrderingTest, PickingAndSortingKeepTiesInListOrder) {
+    layList({5, 9, 1, 9, 7});
+    pickNextMove(listBegin());
+    EXPECT_EQ(order()[0], 1);  // the first of the two 9s
+    pickNextMove(listBegin() + 1);
+    EXPECT_EQ(order()[1], 3);
+
+    layList({5, 9, 1, 9, 7, 5});
+    sortMoves();
+    EXPECT_EQ(order(), (std::vector<int>{1, 3, 4, 0, 5, 2}));
+
+    layList({});
+    sortMoves();  // an empty list is fine
+    EXPECT_TRUE(order().empty());
+}
+
+TEST_F(OrderingTest, HistoryGrowsByTheSquareOfTheWeightAndShiftsWhenLarge) {
+    const Move move = {100, 68, PawnDoublePush, 0};
+    history[White][100][68] = 296;
+    historyShift[White] = 1;
+    updateHistory(move, 2);  // 300 >> 1 = 150 > 128
+    EXPECT_EQ(history[White][100][68], 300u);
+    EXPECT_EQ(historyShift[White], 2);
+    EXPECT_EQ(historyShift[Black], 0);
+
+    history[Black][20][52] = 1000;
+    historyShift[Black] = 3;
+    ageHistory();
+    EXPECT_EQ(history[Black][20][52], 125u);
+    EXPECT_EQ(history[White][100][68], 75u);
+    EXPECT_EQ(historyShift[White], 0);
+    EXPECT_EQ(historyShift[Black], 0);
+}
+
+TEST_F(OrderingTest, KillersKeepTheTwoLatestCutoffMoves) {
+    const int ply = position.ply;
+    const Move a = {1, 2, Quiet, 0};
+    const Move b = {3, 4, Quiet, 0};
+    const Move c = {5, 6, Quiet, 0};
+    updateHistory(a, 1);
+    updateHistory(b, 1);
+    EXPECT_TRUE(sameMove(killer1[ply], b));
+    EXPECT_TRUE(sameMove(killer2[ply], a));
+    updateHistory(b, 1);  // already the first killer: nothing moves
+    EXPECT_TRUE(sameMove(killer1[ply], b));
+    EXPECT_TRUE(sameMove(killer2[ply], a));
+    updateHistory(c, 1);
+    EXPECT_TRUE(sameMove(killer1[ply], c));
+    EXPECT_TRUE(sameMove(killer2[ply], b));
+}
+
+TEST_F(OrderingTest, ListPrintsTheSortedMovesAndOnlyLegalOnesInCheck) {
+    EXPECT_EQ(captureStdout([] { listMoves(); }),
+              " d4 36\t e4 36\t d3 22\t e3 22\t c4 18\t f4 16\t Nf3 16\t Nc3 16\t c3 11\t b4 8\t g4 8\t a4 6\t"
+              " b3 6\t g3 6\t h4 6\t a3 5\t h3 5\t f3 3\t Nh3 -1\t Na3 -1\t\n");
+
+    // Not in check the list stays pseudo-legal: the pinned knight's moves are there.
+    setPosition("4r1k1/8/8/8/4N3/8/8/4K3 w - -");
+    EXPECT_NE(captureStdout([] { listMoves(); }).find(" Nc5 "), std::string::npos);
+    // In check only the legal replies are shown.
+    setPosition("4r1k1/8/8/8/8/8/3N4/4K3 w - -");
+    const std::string inCheck = captureStdout([] { listMoves(); });
+    EXPECT_EQ(inCheck.find(" Nb3 "), std::string::npos);
+    EXPECT_NE(inCheck.find(" Ne4 "), std::string::npos);
+    EXPECT_NE(inCheck.find(" Kf2 "), std::string::npos);
+}
+
+}  // namespace

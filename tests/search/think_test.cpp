@@ -1,0 +1,167 @@
+// think: the iteration lines and their windows, the reasons to stop, the principal variation with its check
+// and mate marks, the statistics, the log record, and the test suites' expected moves.
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "search_test_helpers.h"
+
+namespace {
+
+using namespace search_test;
+
+class ThinkTest : public SearchTest {};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// "%2d %5d %6d %9ld " and what follows it.
+const std::regex iterationLine(R"(([ \d]\d) ([ -]{0,4}-?\d+) ([ \d]{5}\d) ([ \d]{8}\d) (.*))");
+
+TEST_F(ThinkTest, OneLinePerIterationWithTheVariation) {
+    const Thought thought = thinkToDepth(4);
+    const std::vector<std::string> printed = lines(thought.output);
+    ASSERT_EQ(printed.size(), 4u);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE(printed[i]);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(printed[i], parts, iterationLine));
+        EXPECT_EQ(std::stoi(parts[1]), static_cast<int>(i) + 1);
+        EXPECT_EQ(parts[5].str()[0], ' ');  // the variation's moves, each after a blank
+    }
+    EXPECT_EQ(iterationDepth, 4);  // the index after the last completed iteration
+    EXPECT_TRUE(isLegalHere(thought.move));
+}
+
+TEST_F(ThinkTest, TheVariationMarksChecksAndMates) {
+    setPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+    const std::vector<std::string> printed = lines(thinkToDepth(1).output);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].substr(printed[0].size() - 5), " Ra8#");
+
+    setPosition("r3k3/8/8/1N6/8/8/4P3/4K3 w - -");  // the knight forks king and rook
+    const std::string check = thinkToDepth(4).output;
+    EXPECT_NE(check.find(" Nc7+ "), std::string::npos) << check;
+}
+
+TEST_F(ThinkTest, ASingleLegalMoveOrAMateEndsTheSearchEarly) {
+    setPosition("7k/8/8/8/8/8/1q6/K7 w - -");  // Kxb2 is the one move
+    Thought thought = thinkToDepth(20);
+    EXPECT_EQ(lines(thought.output).size(), 1u);
+    EXPECT_EQ(coordinates(thought.move), "a1b2");
+
+    setPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+    thought = thinkToDepth(30);
+    EXPECT_EQ(lines(thought.output).size(), 3u);  // from the third iteration on, a mate this near ends it
+    EXPECT_EQ(thought.move.score, MateScore - 2);
+}
+
+// A stored score far from the truth sets a narrow window the first iteration falls out of; the iteration
+// is repeated with the window opened on that side.
+TEST_F(ThinkTest, AspirationFailuresAreReportedAndRepeated) {
+    const Move e2e4 = listedMove("e2e4");
+    for (int stored : {500, -500}) {
+        SCOPED_TRACE(stored);
+        setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+        ttStore(10, stored, ExactBound, e2e4);
+        const std::vector<std::string> printed = lines(thinkToDepth(2).output);
+        ASSERT_GE(printed.size(), 3u);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(printed[0], parts, iterationLine)) << printed[0];
+        EXPECT_EQ(std::stoi(parts[1]), 1);
+        if (stored > 0) {
+            EXPECT_EQ(parts[5].str(), " <->");
+        } else {
+            EXPECT_TRUE(std::regex_match(parts[5].str(), std::regex(R"( \S+ <\+>)"))) << printed[0];
+        }
+        ASSERT_TRUE(std::regex_match(printed[1], parts, iterationLine)) << printed[1];
+        EXPECT_EQ(std::stoi(parts[1]), 1);  // the same iteration again
+    }
+}
+
+TEST_F(ThinkTest, StatisticsWhenSayIsOn) {
+    sayMode = 2;
+    captureStdout([] { ttResize(0); });  // one entry: the usage figure must not divide by the mask
+    const std::string output = thinkToDepth(3).output;
+    const std::regex statistics(
+        "Knps: \\d+\\[r=\\d+ q=\\d+\\(\\d+%\\)\\]\nfh=\\d+% bf=-?\\d+\\.\\d\\d\next: ck=\\d+ p7=\\d+ mt=\\d+ "
+        "1r=\\d+ re=\\d+ delay=0 good=\\d+ \nred: nm=\\d+ fc=\\d+ zg=0 \nht=0%\n$");
+    EXPECT_TRUE(std::regex_search(output, statistics)) << output;
+    // Each root move shows its progress on a line of its own, ended by a carriage return.
+    EXPECT_NE(output.find(" 1[ 0]        0   1/ 20  d4  \r"), std::string::npos) << output;
+}
+
+TEST_F(ThinkTest, EverySearchIsRecordedInTheLog) {
+    const std::string path = testing::TempDir() + "vyr-think-log.txt";
+    logFile.open(path, std::ios::out | std::ios::trunc);
+    const Thought thought = thinkToDepth(3);
+    logFile.close();
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex record(
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"
+        "\\S+ -?\\d+\n"
+        "Knps: \\d+ nodes: \\d+ qnodes: \\d+\\(\\d+%\\)\n"
+        "depth: 2\\(\\d+\\)\n"
+        "fail-high 1: \\d+ branch factor: \\S+\n"
+        "extensions: check: \\d+ p7: \\d+ mate: \\d+ 1reply: \\d+ recap: \\d+ delay: 0\\(\\d+\\)\n"
+        "reductions: null: \\d+ futile: \\d+\n"
+        "hash usage: \\d+%\n\n");
+    EXPECT_TRUE(std::regex_match(text, record)) << text;
+    std::string scoreLine = " ";  // built in steps: g++ 12 warns wrongly about one concatenation
+    scoreLine += std::to_string(thought.move.score);
+    scoreLine += '\n';
+    EXPECT_NE(text.find(scoreLine), std::string::npos);
+}
+
+TEST_F(ThinkTest, ExpectedMovesAreWholeMovesInStandardNotation) {
+    const struct {
+        const char* fen;
+        const char* move;
+        const char* expected;
+        bool matches;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4", "e4", true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4", "Nf3 e4", true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e3", "e4", false},
+        // A pawn push is not the queen's move to the same square, nor a capture there.
+        {"4k3/8/8/8/8/8/4P3/4KQ2 w - -", "e2e4", "Qe4", false},
+        {"4k3/8/8/8/3p4/8/4P3/4K3 w - -", "e2e4", "exd4", false},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", "O-O", true},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", "0-0+", true},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", "Kg1", false},
+        {"r3k3/8/8/8/8/8/8/4K3 b q -", "e8c8", "O-O-O", true},
+        // Two knights reach d2, but the one on f3 is pinned: standard notation needs no disambiguation.
+        {"4k3/8/8/7b/8/5N2/8/1N1K4 w - -", "b1d2", "Nd2", true},
+        {"4k3/8/8/8/8/5N2/8/1N1K4 w - -", "b1d2", "Nbd2", true},
+        {"4k3/8/8/8/8/5N2/8/1N1K4 w - -", "b1d2", "Nd2", false},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a8", "Ra8#", true},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a8", "Ra8!?", true},
+        {"1r5k/P7/8/8/8/8/8/K7 w - -", "a7b8q", "axb8=Q", true},
+        {"1r5k/P7/8/8/8/8/8/K7 w - -", "a7b8q", "axb8Q+", true},
+        {"1r5k/P7/8/8/8/8/8/K7 w - -", "a7b8n", "axb8=Q", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move + " / " + c.expected);
+        setPosition(c.fen);
+        const Move move = listedMove(c.move);
+        ASSERT_NE(move.to, NoSquare);
+        EXPECT_EQ(isExpectedMove(move, c.expected), c.matches);
+    }
+}
+
+// With the expected move found in three iterations in a row the search ends, whatever its depth limit.
+TEST_F(ThinkTest, ThreeIterationsOnTheExpectedMoveEndTheSearch) {
+    setPosition("1r5k/P7/8/8/8/8/8/K7 w - -");
+    const Thought thought = thinkToDepth(40, "axb8=Q");
+    EXPECT_EQ(coordinates(thought.move), "a7b8q");
+    EXPECT_EQ(lines(thought.output).size(), 3u);
+}
+
+}  // namespace
