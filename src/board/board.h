@@ -153,6 +153,7 @@ void trimGameHistory();          // drops the oldest game records beyond MaxGame
 
 // FEN. parseFen: false (with a message, old position kept) for text that is no position.
 bool parseFen(const char* text);
+const char* readFen(const char* text);  // the same without the message: nullptr, or why it is no position
 void writeFen(char* text);  // FenBufferSize bytes
 
 // Text.

@@ -59,7 +59,7 @@ static const char* placementFault(const Placement& placement) {
     return nullptr;
 }
 
-bool parseFen(const char* text) {
+const char* readFen(const char* text) {
     // Read all four fields first: a text that is no position must leave the old one untouched.
     Placement placement;
     for (BoardSquare& square : placement.board) square = EmptySquare;
@@ -101,10 +101,7 @@ bool parseFen(const char* text) {
         if (cursor & 8) cursor += 8;
         if (cursor > 128) cursor = 128;
     }
-    if (const char* fault = placementFault(placement)) {
-        std::printf("illegal position: %s\n", fault);
-        return false;
-    }
+    if (const char* fault = placementFault(placement)) return fault;
 
     const auto standsOn = [&](int square, int colour, int piece) {
         return placement.board[square].colour == colour && placement.board[square].piece == piece;
@@ -162,15 +159,20 @@ bool parseFen(const char* text) {
     const int otherKing = p.pieceList[p.xside][0];
     if (p.attacks[otherKing] & enemyBits[p.xside]) {
         position = previous;
-        std::printf("illegal position: the side not to move is in check\n");
-        return false;
+        return "the side not to move is in check";
     }
 
     resetMoveStack();
     p.ply = 1;
     p.undoCount = 1;
     generateMoves();
-    return true;
+    return nullptr;
+}
+
+bool parseFen(const char* text) {
+    const char* fault = readFen(text);
+    if (fault != nullptr) std::printf("illegal position: %s\n", fault);
+    return fault == nullptr;
 }
 
 void writeFen(char* text) {

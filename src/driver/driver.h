@@ -1,5 +1,5 @@
 // driver: start-up and the command line, the command interpreter for the console and the xboard protocol,
-// the engine's turn, time control and (to come) the batch runners.
+// the UCI protocol, the engine's turn, time control and (to come) the batch runners.
 #pragma once
 
 #include "movegen/move.h"
@@ -33,6 +33,9 @@ int runEngine(int argc, char** argv);
 
 // Runs until quit, bye or end of input.
 void runInterpreter();
+
+// The UCI session until quit or end of input; `identityRequested`: the GUI's "uci" has already been read.
+void runUci(bool identityRequested);
 
 // Executes one input line; false when the interpreter must stop.
 bool executeLine(InterpreterState& state, const char* line);

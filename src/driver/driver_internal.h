@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "driver/driver.h"
 
@@ -37,3 +39,45 @@ bool commandOtim(InterpreterState& state, const char* arguments);
 
 // Position set at the board: ply 1 and the root list generated again, as typed moves are looked up there.
 void regenerateRootList();
+
+// Start-up left "couldnt open ini file!" on standard output without its line end.
+extern bool startupLineOpen;
+
+// -- UCI ------------------------------------------------------------------------------------------------------
+
+// What `go` asks for; -1 where a time or the depth was not given, 0 where a count was not.
+struct GoLimits {
+    int wtime = -1;
+    int btime = -1;
+    int winc = 0;
+    int binc = 0;
+    int movesToGo = 0;
+    int moveTime = -1;
+    int depth = -1;
+    std::uint64_t nodes = 0;
+    bool infinite = false;
+};
+
+// What the GUI said while a search ran.
+struct UciSearchControl {
+    bool infinite = false;  // the search waits for stop, however early it is done
+    bool stop = false;
+    bool quit = false;  // stop, and then end the program
+    bool inputEnded = false;  // no stop can come: a limited search runs to its limit, an infinite one stops
+};
+extern UciSearchControl uciControl;
+
+// go's arguments; a word it does not know, or a number missing, is reported in an info string and skipped.
+GoLimits readGoLimits(const char* arguments);
+// The time a search under these limits gets with `side` to move: movetime as a fixed time, the clocks
+// through allocateTime (sudden death, or a period of movestogo moves), no limit for the rest.
+TimeBudget goTimeBudget(const GoLimits& limits, int side);
+// A score as UCI reports it: "cp 35", or "mate 3" / "mate -2" in whole moves for mate scores.
+void uciScoreText(int score, char* text, std::size_t size);
+// Executes one UCI command line; false when the program must end.
+bool executeUciLine(const std::string& line);
+// Searches (or takes a book move) and answers with bestmove; false when the GUI said quit meanwhile.
+bool uciGo(const char* arguments, bool useBook);
+// Takes the input that waits (or, with `wait`, the next line): isready answered at once, stop, quit and the
+// end of input noted in uciControl, any other command kept for after the search.
+void readInputDuringSearch(bool wait);

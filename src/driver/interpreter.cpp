@@ -1,8 +1,9 @@
 // driver/interpreter: the main loop for the console and the xboard protocol: one line at a time, a command
-// of the table or a move typed in coordinate notation.
+// of the table or a move typed in coordinate notation; a first command "uci" hands over to UCI.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
@@ -65,6 +66,16 @@ static void playTypedMove(InterpreterState& state, const char* line) {
     std::fputs(line, stdout);
 }
 
+static bool isBlankLine(const char* line) {
+    while (isBlank(*line)) ++line;
+    return *line == '\0';
+}
+
+static bool isUciCommand(const char* line) {
+    while (isBlank(*line)) ++line;
+    return std::strncmp(line, "uci", 3) == 0 && (line[3] == '\0' || isBlank(line[3]));
+}
+
 bool executeLine(InterpreterState& state, const char* line) {
     const char* word = line;
     while (isBlank(*word)) ++word;
@@ -88,6 +99,7 @@ void runInterpreter() {
     setupPosition(StartFen);
 
     char line[256];
+    bool firstCommand = true;
     for (;;) {
         std::fflush(stdout);
         if (sayMode != 0) displayBoard();
@@ -97,6 +109,12 @@ void runInterpreter() {
             if (position.side != state.engineSide) continue;
         }
         if (!readLine(line, sizeof line)) return;  // end of input ends the session like quit
+        // A UCI GUI starts with "uci"; from then on the engine speaks its protocol.
+        if (firstCommand && isUciCommand(line)) {
+            runUci(true);
+            return;
+        }
+        firstCommand = firstCommand && isBlankLine(line);
         if (!executeLine(state, line)) return;
     }
 }

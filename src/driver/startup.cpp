@@ -7,13 +7,13 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/driver.h"
+#include "driver/driver_internal.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
 
 namespace {
 
-enum class StartMode { Console, Winboard, Xboard, Suite };
+enum class StartMode { Console, Winboard, Xboard, Uci, Suite };
 
 struct CommandLine {
     StartMode mode = StartMode::Console;
@@ -59,6 +59,9 @@ static CommandLine readCommandLine(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "xboard") == 0) {
             result.mode = StartMode::Xboard;
             ++i;
+        } else if (std::strcmp(argv[i], "uci") == 0) {
+            result.mode = StartMode::Uci;
+            ++i;
         } else if (int seconds = leadingNumber(argv[n - 1]); seconds > 0) {
             if (n - 1 <= 1) return {StartMode::Console, false, {}, 0};
             std::string path = std::string("tests/") + argv[n - 2] + ".epd";
@@ -76,8 +79,25 @@ static CommandLine readCommandLine(int argc, char** argv) {
     return result;
 }
 
+bool startupLineOpen = false;
+
+// The working directory's default.ini wins. Without one, an installed engine takes the copy installed with
+// it, found from its own directory (VYR_DATA_FROM_BIN is the install's path from bin to the data, so a
+// build-tree binary finds none). The name the loader reports when neither opens is the usual one.
+static std::string defaultPersonalityPath() {
+    const std::string local = "default.ini";
+    if (canOpen(local)) return local;
+#ifdef VYR_DATA_FROM_BIN
+    if (const std::string directory = executableDirectory(); !directory.empty()) {
+        const std::string installed = directory + "/" + VYR_DATA_FROM_BIN + "/default.ini";
+        if (canOpen(installed)) return installed;
+    }
+#endif
+    return local;
+}
+
 int runEngine(int argc, char** argv) {
-    loadPersonality("default.ini");
+    startupLineOpen = !loadPersonality(defaultPersonalityPath().c_str());
     logFile.open("log.txt", std::ios::out | std::ios::trunc);
 
     CommandLine commandLine = readCommandLine(argc, argv);
@@ -92,9 +112,12 @@ int runEngine(int argc, char** argv) {
     ttResize(personality.mainHashMask);
     pawnHashResize(personality.pawnHashMask);
 
-    if (commandLine.mode != StartMode::Suite) {
+    if (commandLine.mode == StartMode::Uci) {
+        runUci(false);
+    } else if (commandLine.mode != StartMode::Suite) {
         if (commandLine.mode == StartMode::Console) {
             std::fputs("VYR chess engine. Type help for the list of commands.\n", stdout);
+            startupLineOpen = false;
         }
         runInterpreter();
     }

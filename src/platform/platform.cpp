@@ -3,7 +3,9 @@
 #include "platform/platform.h"
 
 #include <langinfo.h>
+#include <limits.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -55,6 +57,57 @@ bool readLine(char* buffer, int size) {
     }
     buffer[length] = '\0';
     return length > 0;
+}
+
+// Reads what standard input holds onto the end of the buffered bytes, if that needs no waiting; false when
+// nothing came. The end of input, seen here, is remembered.
+static bool appendWaitingInput() {
+    if (inputEnded) return false;
+    pollfd input = {0, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || input.revents == 0) return false;
+    if (inputBegin > 0) {
+        std::memmove(inputBuffer, inputBuffer + inputBegin, inputEnd - inputBegin);
+        inputEnd -= inputBegin;
+        inputBegin = 0;
+    }
+    for (;;) {
+        ssize_t count = read(0, inputBuffer + inputEnd, sizeof inputBuffer - inputEnd);
+        if (count > 0) {
+            inputEnd += static_cast<std::size_t>(count);
+            return true;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        inputEnded = true;
+        return false;
+    }
+}
+
+WaitingInput readWaitingLine(char* buffer, int size) {
+    if (size < 2) return WaitingInput::None;
+    if (size > static_cast<int>(sizeof inputBuffer)) size = static_cast<int>(sizeof inputBuffer);
+    const std::size_t piece = static_cast<std::size_t>(size - 1);
+    for (;;) {
+        const std::size_t buffered = inputEnd - inputBegin;
+        const bool wholeLine = std::memchr(inputBuffer + inputBegin, '\n', buffered) != nullptr;
+        // A piece is shorter than the buffer, so a line without its end never fills it.
+        if (wholeLine || buffered >= piece || (inputEnded && buffered > 0)) {
+            readLine(buffer, size);
+            return WaitingInput::Line;
+        }
+        if (inputEnded) return WaitingInput::Ended;
+        if (!appendWaitingInput() && !inputEnded) return WaitingInput::None;
+    }
+}
+
+std::string executableDirectory() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    path[length] = '\0';
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return "";
+    *slash = '\0';
+    return path;
 }
 
 void waitForKeyOnTerminal() {

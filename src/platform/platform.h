@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 // "log.txt" in the working directory: opened by start-up, written by the driver and the search, never
 // read. While it is not open every write to it is silently lost.
@@ -21,8 +22,17 @@ bool keyWaiting();
 // False at end of input.
 bool readLine(char* buffer, int size);
 
+// What a look at the input without waiting found.
+enum class WaitingInput { None, Line, Ended };
+// Like readLine, but only when a whole line (or a piece of size - 1 bytes, or the last line before the end
+// of input) can be had without waiting; a partial line stays buffered. Ended: no more input will come.
+WaitingInput readWaitingLine(char* buffer, int size);
+
 // Reads one byte of input when standard input is a terminal; never blocks a GUI on a pipe.
 void waitForKeyOnTerminal();
+
+// The directory holding the running program, without a trailing slash; empty when it cannot be found.
+std::string executableDirectory();
 
 std::int64_t nowMs();       // monotonic milliseconds
 std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random choice

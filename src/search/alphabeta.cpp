@@ -10,7 +10,8 @@
 static void clearSlot(Move& slot) { slot.to = NoSquare; }
 
 bool pollStop(bool withConsole) {
-    if (nowMs() >= deadline || (withConsole && pollConsole && keyWaiting())) {
+    if (nowMs() >= deadline || (nodeLimit != 0 && nodes + qnodes >= nodeLimit) ||
+        (withConsole && pollConsole && inputPoll())) {
         stopSearch = true;
         return true;
     }
@@ -74,7 +75,7 @@ int search(int alpha, int beta, int depth, int flags) {
     }
 
     // 5. The clock and the console, now and then.
-    if ((nodes & 8191) == 8191 && pollStop(true)) return 0;
+    if ((nodes & pollMask) == pollMask && pollStop(true)) return 0;
 
     const bool checked = inCheck();
     Move bestMove = EmptyMove;

@@ -1,5 +1,6 @@
 // The principal variation from the transposition table: followed along exact entries into the variation
-// table, and printed for the thinking output with check and mate marks, each move stored again.
+// table, and printed for the thinking output (with check and mate marks, or in a GUI's coordinates), each
+// move stored again.
 #include <cstdio>
 
 #include "board/board.h"
@@ -38,19 +39,25 @@ static const char* checkMark() {
     return "#";
 }
 
-void printPv(int depth, int score) {
+void printPv(int depth, int score, bool coordinates) {
     const int ply = position.ply;
     const Move move = pvTable[1][ply];
     bool listed = false;
     for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveStack[i], move);
     if (!listed) return;
-    printMove(move);
+    if (coordinates) {
+        char text[MoveTextSize];
+        coordinateText(move, text);
+        std::printf(" %s", text);
+    } else {
+        printMove(move);
+    }
     ttStore(depth, score, ExactBound, move);
     if (!makeMove(move)) return;
-    std::fputs(checkMark(), stdout);
+    if (!coordinates) std::fputs(checkMark(), stdout);
     if (position.ply < pvLength[1]) {
         generateMoves();
-        printPv(depth - 1, -score);
+        printPv(depth - 1, -score, coordinates);
     }
     unmakeMove();
 }

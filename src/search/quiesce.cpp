@@ -16,7 +16,7 @@ int quiesce(int alpha, int beta) {
     pvLength[ply] = ply;
     if (ply >= MaxPly) return beta;
     if (p.fifty > 3 && (isRepetition() || p.fifty >= p.fiftyLimit)) return 0;
-    if ((qnodes & 8191) == 8191 && pollStop(false)) return 0;
+    if ((qnodes & pollMask) == pollMask && pollStop(false)) return 0;
 
     // 5-6. Transposition table; any stored depth will do here.
     killer1[ply + 1].to = NoSquare;

@@ -30,6 +30,8 @@ extern std::int64_t deadline;  // clock reading in milliseconds
 extern int rootAlpha;
 extern int rootBeta;
 extern bool pollConsole;  // a key waiting on the console stops the search; benchmarks switch it off
+extern std::uint64_t nodeLimit;  // nonzero: the search stops once nodes + qnodes reach it
+extern std::uint64_t pollMask;   // the clock and input are read when a node counter's low bits are all set
 
 // Statistics; 64-bit where long searches overflow 32 bits.
 extern std::uint64_t nodes;
@@ -45,6 +47,18 @@ extern int sayMode;  // nonzero: the board at every turn, progress lines and sta
 extern int bestScore;
 extern int iterationDepth;  // 0-based; printed as iterationDepth + 1
 extern float branchFactor;  // running sum during think, their average afterwards
+
+// Hooks for a protocol other than the console's and xboard's; the defaults are those two.
+// How an iteration ended: inside its window, above it (fail high) or below it (fail low).
+enum class IterationEnd { Exact, FailHigh, FailLow };
+// Called instead of printing the thinking line; `best` is the iteration's best move (none after a fail low),
+// `elapsed` the milliseconds since think began. It runs at ply 1 with the sorted root list, as printPv needs.
+using IterationReport = void (*)(IterationEnd end, int score, std::int64_t elapsed, const Move& best);
+extern IterationReport iterationReport;  // nullptr: the thinking lines of the console and xboard
+// The input test of the search's poll: true stops the search. Default keyWaiting: any byte of input stops
+// it and stays unread for the interpreter.
+using InputPoll = bool (*)();
+extern InputPoll inputPoll;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -69,7 +83,8 @@ int quiesce(int alpha, int beta);
 // with `to` = NoSquare when there is none. `expectedMoves` (or nullptr) holds a test suite's best moves.
 Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
 void extendPvFromHash(const Move& move);
-void printPv(int depth, int score);
+// `coordinates`: moves as a GUI takes them (e2e4, a7a8q) without check marks, instead of algebraic text.
+void printPv(int depth, int score, bool coordinates = false);
 
 // Whole-move comparison of a move of the current list with a test suite's best-move field: moves split on
 // blanks, check and annotation marks ignored, castling as O-O.

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "hash/hash.h"
+#include "platform/platform.h"
 
 // Every entry of the variation table starts empty.
 static constexpr std::array<std::array<Move, 64>, 64> emptyPvTable() {
@@ -20,6 +21,10 @@ std::int64_t deadline = 0;
 int rootAlpha = -Infinity;
 int rootBeta = Infinity;
 bool pollConsole = true;
+std::uint64_t nodeLimit = 0;
+std::uint64_t pollMask = 8191;
+IterationReport iterationReport = nullptr;
+InputPoll inputPoll = keyWaiting;
 
 std::uint64_t nodes = 0;
 std::uint64_t qnodes = 0;

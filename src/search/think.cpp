@@ -283,9 +283,13 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     sortMoves();
 
     if (best < rootBeta) {
-        printIterationHead(t, best);
-        printPv(iterationDepth + 1, best);
-        std::printf("\n");
+        if (iterationReport != nullptr) {
+            iterationReport(IterationEnd::Exact, best, t.elapsed, t.currentBest);
+        } else {
+            printIterationHead(t, best);
+            printPv(iterationDepth + 1, best);
+            std::printf("\n");
+        }
         std::fflush(stdout);
         return afterCompletedIteration(t, best, legal, aboveAlpha);
     }
@@ -294,10 +298,14 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     const bool wasFull = rootBeta >= Infinity;
     if (!t.stable) rootAlpha = -Infinity;
     rootBeta = Infinity;
-    char text[MoveTextSize];
-    moveToText(t.currentBest, text);
-    printIterationHead(t, best);
-    std::printf(" %s <+>\n", text);
+    if (iterationReport != nullptr) {
+        iterationReport(IterationEnd::FailHigh, best, t.elapsed, t.currentBest);
+    } else {
+        char text[MoveTextSize];
+        moveToText(t.currentBest, text);
+        printIterationHead(t, best);
+        std::printf(" %s <+>\n", text);
+    }
     std::fflush(stdout);
     t.stable = false;
     if (stopSearch || wasFull) return After::Finish;  // no window is wider than the full one
@@ -317,8 +325,12 @@ After afterFailLow(ThinkState& t, int best) {
     }
     const bool wasFull = rootAlpha <= -Infinity && rootBeta >= Infinity;
     if (!t.stable) rootBeta = Infinity;
-    printIterationHead(t, best);
-    std::printf(" <->\n");
+    if (iterationReport != nullptr) {
+        iterationReport(IterationEnd::FailLow, best, t.elapsed, EmptyMove);
+    } else {
+        printIterationHead(t, best);
+        std::printf(" <->\n");
+    }
     std::fflush(stdout);
     rootAlpha = -Infinity;
     t.easyMove = false;

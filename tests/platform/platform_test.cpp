@@ -1,4 +1,4 @@
-// The input reader and the key test on a pipe standing in for standard input.
+// The input readers and the key test on a pipe standing in for standard input.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +16,30 @@ TEST(Platform, LinesInPiecesAndAKeyTestThatSeesTheReadersBuffer) {
     close(fds[0]);
 
     EXPECT_FALSE(keyWaiting());
+
+    // The reader for a running search takes only what needs no waiting: whole lines and whole pieces.
+    char waiting[256];
+    EXPECT_EQ(readWaitingLine(waiting, sizeof waiting), WaitingInput::None);
+    ASSERT_EQ(write(fds[1], "is", 2), 2);
+    EXPECT_EQ(readWaitingLine(waiting, sizeof waiting), WaitingInput::None);  // half a line stays buffered
+    EXPECT_TRUE(keyWaiting());
+    ASSERT_EQ(write(fds[1], "ready\nstop\n0123456789", 21), 21);
+    const char* waitingLines[] = {"isready\n", "stop\n"};
+    for (const char* expected : waitingLines) {
+        ASSERT_EQ(readWaitingLine(waiting, sizeof waiting), WaitingInput::Line);
+        EXPECT_STREQ(waiting, expected);
+    }
+    const char* waitingPieces[] = {"01234", "56789"};
+    for (const char* expected : waitingPieces) {
+        ASSERT_EQ(readWaitingLine(waiting, 6), WaitingInput::Line);
+        EXPECT_STREQ(waiting, expected);
+    }
+    EXPECT_EQ(readWaitingLine(waiting, 6), WaitingInput::None);
+    ASSERT_EQ(write(fds[1], "\n", 1), 1);
+    ASSERT_EQ(readWaitingLine(waiting, 6), WaitingInput::Line);
+    EXPECT_STREQ(waiting, "\n");
+    EXPECT_FALSE(keyWaiting());
+
     const char text[] = "ab\nlonger line\ncd";
     ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     EXPECT_TRUE(keyWaiting());
@@ -39,6 +63,7 @@ TEST(Platform, LinesInPiecesAndAKeyTestThatSeesTheReadersBuffer) {
     EXPECT_FALSE(keyWaiting());  // the end of input is not a key
     EXPECT_FALSE(readLine(line, sizeof line));
     EXPECT_FALSE(readLine(line, sizeof line));
+    EXPECT_EQ(readWaitingLine(line, sizeof line), WaitingInput::Ended);
 
     dup2(savedInput, 0);
     close(savedInput);

@@ -1,0 +1,338 @@
+// driver/uci: the UCI protocol, for the GUIs and tools that do not speak xboard: the handshake and the
+// options, the position a GUI sends, whole input lines of any length, the lines that arrive while a search
+// runs, and the dispatch of each command. Bad input is ignored with an info string saying why.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "board/board.h"
+#include "driver/driver_internal.h"
+#include "eval/personality.h"
+#include "hash/hash.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+UciSearchControl uciControl;
+
+namespace {
+
+// Longest line taken: a game of several hundred moves fits many times over; longer text is no command.
+constexpr std::size_t MaxUciLine = 65536;
+// Commands kept while a search runs, to be executed after it; a GUI that sends more is out of step.
+constexpr std::size_t MaxDeferredLines = 64;
+constexpr int MaxHashMegabytes = 1024;  // the largest table the hash module allocates
+
+struct UciSettings {
+    bool useBook = true;
+    Personality startPersonality = defaultPersonality;  // what a PersonalityFile is laid over
+};
+
+UciSettings settings;
+std::deque<std::string> deferredLines;
+std::string partialLine;  // the start of a line whose end has not arrived
+bool overlongLine = false;  // the line being read has passed MaxUciLine
+
+enum class LineResult { None, Line, Ended };
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The next blank-delimited word at `text`, which moves past it; empty at the end.
+std::string_view nextWord(const char*& text) {
+    while (isBlank(*text)) ++text;
+    const char* start = text;
+    while (*text != '\0' && !isBlank(*text)) ++text;
+    return {start, static_cast<std::size_t>(text - start)};
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Adds one piece of the platform's reader to the line being read; true when the line is complete.
+bool addPiece(const char* piece, std::string& line) {
+    const std::size_t length = std::strlen(piece);
+    const bool complete = length > 0 && piece[length - 1] == '\n';
+    if (partialLine.size() + length > MaxUciLine) overlongLine = true;
+    if (!overlongLine) partialLine.append(piece, length);
+    if (!complete) return false;
+    if (overlongLine) {
+        std::printf("info string a line longer than %zu bytes was ignored\n", MaxUciLine);
+        partialLine.clear();
+        overlongLine = false;
+        line.clear();
+        return true;
+    }
+    line.swap(partialLine);
+    partialLine.clear();
+    return true;
+}
+
+// One whole input line, read in the platform's pieces; `wait`: block until one comes, else take only what
+// is already there. The last line before the end of input needs no line end.
+LineResult nextLine(std::string& line, bool wait) {
+    char piece[256];
+    for (;;) {
+        bool got;
+        if (wait) {
+            got = readLine(piece, sizeof piece);
+        } else {
+            const WaitingInput waiting = readWaitingLine(piece, sizeof piece);
+            if (waiting == WaitingInput::None) return LineResult::None;
+            got = waiting == WaitingInput::Line;
+        }
+        if (!got) {
+            if (partialLine.empty() || overlongLine) return LineResult::Ended;
+            line.swap(partialLine);
+            partialLine.clear();
+            return LineResult::Line;
+        }
+        if (addPiece(piece, line)) return LineResult::Line;
+    }
+}
+
+// -- the handshake and the options --------------------------------------------------------------------------
+
+// The main table's size in megabytes, at least the option's minimum.
+int hashMegabytes() {
+    const std::uint64_t bytes = (std::uint64_t{tt.mask} + 1) * sizeof(TtEntry);
+    const std::uint64_t megabytes = bytes >> 20;
+    return megabytes < 1 ? 1 : static_cast<int>(megabytes);
+}
+
+void sendIdentity() {
+    std::printf("id name VYR\n");
+    std::printf("id author the VYR developers\n");
+    std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
+    std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
+    std::printf("option name PersonalityFile type string default <empty>\n");
+    std::printf("uciok\n");
+}
+
+void setHash(const std::string& value) {
+    const char* text = value.c_str();
+    int megabytes = 0;
+    if (!readNumber(text, megabytes) || *text != '\0' || megabytes < 1 || megabytes > MaxHashMegabytes) {
+        std::printf("info string Hash takes a size from 1 to %d MB, not '%s'\n", MaxHashMegabytes, value.c_str());
+        return;
+    }
+    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
+    const std::uint32_t entries = static_cast<std::uint32_t>(megabytes) << 16;
+    std::uint32_t size = 1;
+    while (size * 2 <= entries) size *= 2;
+    if (size - 1 != tt.mask) ttResize(size - 1);
+}
+
+void setOwnBook(const std::string& value) {
+    if (equalIgnoringCase(value, "true")) settings.useBook = true;
+    else if (equalIgnoringCase(value, "false")) settings.useBook = false;
+    else std::printf("info string OwnBook takes true or false, not '%s'\n", value.c_str());
+}
+
+// The file is laid over the personality the engine started with, so choosing another file forgets the
+// last one. Its table masks are not applied: Hash sizes the main table here.
+void setPersonalityFile(const std::string& value) {
+    const bool none = value.empty() || value == "<empty>";
+    if (!none && !std::ifstream(value).is_open()) {
+        std::printf("info string cannot open personality file '%s'; personality unchanged\n", value.c_str());
+        return;
+    }
+    personality = settings.startPersonality;
+    if (!none) loadPersonality(value.c_str());
+    personality.mainHashMask = settings.startPersonality.mainHashMask;
+    personality.pawnHashMask = settings.startPersonality.pawnHashMask;
+    resetSearchTables();  // scores of the old weights must not survive in the tables
+}
+
+// "setoption name NAME [value VALUE]": names may hold blanks and are matched without regard to case.
+void commandSetoption(const char* arguments) {
+    const char* cursor = arguments;
+    if (nextWord(cursor) != "name") {
+        std::printf("info string setoption needs 'name'\n");
+        return;
+    }
+    const char* nameStart = cursor;
+    const char* nameEnd = cursor;
+    const char* valueStart = nullptr;
+    for (;;) {
+        const char* before = cursor;
+        const std::string_view word = nextWord(cursor);
+        if (word.empty()) break;
+        if (word == "value") {
+            nameEnd = before;
+            valueStart = cursor;
+            break;
+        }
+        nameEnd = cursor;
+    }
+    const std::string name = trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)});
+    const std::string value = valueStart != nullptr ? trimmed(valueStart) : std::string();
+    if (equalIgnoringCase(name, "Hash")) setHash(value);
+    else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
+    else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
+    else std::printf("info string unknown option '%s'\n", name.c_str());
+}
+
+// -- the position -------------------------------------------------------------------------------------------
+
+// Coordinate text as a GUI sends it: four characters, or five with the promotion letter.
+bool looksLikeUciMove(std::string_view word) {
+    if (word.size() != 4 && word.size() != 5) return false;
+    const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+    const auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    if (!isFile(word[0]) || !isRank(word[1]) || !isFile(word[2]) || !isRank(word[3])) return false;
+    return word.size() == 4 || std::strchr("qrbnQRBN", word[4]) != nullptr;
+}
+
+// Plays one move of a position command; false, with the position unchanged, when it is no legal move.
+bool playUciMove(std::string_view word) {
+    if (!looksLikeUciMove(word)) return false;
+    char text[8] = {};
+    word.copy(text, word.size());
+    Move move = EmptyMove;
+    if (!textToMove(text, move)) return false;
+    if (isPromotionKind(move.kind) != (word.size() == 5)) return false;  // a letter only on a promotion
+    if (!makeMove(move)) return false;
+    regenerateRootList();
+    trimGameHistory();  // a long game must not run the undo stack off its end
+    return true;
+}
+
+// "position startpos|fen FIELDS [moves MOVES]". A malformed command changes nothing; the moves after an
+// illegal one are dropped, as the GUI's game can no longer be followed.
+void commandPosition(const char* arguments) {
+    const char* cursor = arguments;
+    const std::string_view kind = nextWord(cursor);
+    std::string fen;
+    std::string_view word;
+    if (kind == "startpos") {
+        fen = StartFen;
+        word = nextWord(cursor);
+    } else if (kind == "fen") {
+        int fields = 0;
+        for (word = nextWord(cursor); !word.empty() && word != "moves"; word = nextWord(cursor)) {
+            if (++fields > 6) {
+                std::printf("info string a FEN has at most six fields; position ignored\n");
+                return;
+            }
+            if (!fen.empty()) fen += ' ';
+            fen.append(word);
+        }
+        if (fields < 2) {
+            std::printf("info string a FEN needs at least its placement and side to move; position ignored\n");
+            return;
+        }
+    } else {
+        std::printf("info string position needs startpos or fen; ignored\n");
+        return;
+    }
+    if (!word.empty() && word != "moves") {
+        std::printf("info string unexpected '%.*s' in position; ignored\n", static_cast<int>(word.size()),
+                    word.data());
+        return;
+    }
+    if (const char* fault = readFen(fen.c_str())) {
+        std::printf("info string illegal position: %s; ignored\n", fault);
+        return;
+    }
+    for (word = nextWord(cursor); !word.empty(); word = nextWord(cursor)) {
+        if (!playUciMove(word)) {
+            std::printf("info string illegal move %.*s; the moves from it on are ignored\n",
+                        static_cast<int>(word.size()), word.data());
+            return;
+        }
+    }
+}
+
+// -- the dispatch -------------------------------------------------------------------------------------------
+
+}  // namespace
+
+bool executeUciLine(const std::string& line) {
+    const char* cursor = line.c_str();
+    const std::string_view word = nextWord(cursor);
+    if (word.empty()) return true;
+    if (word == "uci") sendIdentity();
+    else if (word == "isready") std::printf("readyok\n");
+    else if (word == "setoption") commandSetoption(cursor);
+    else if (word == "ucinewgame") {
+        readFen(StartFen);
+        resetSearchTables();
+    } else if (word == "position") commandPosition(cursor);
+    else if (word == "go") return uciGo(cursor, settings.useBook);
+    else if (word == "quit") return false;
+    // Nothing to stop or to switch outside a search; debug output and registration are not offered.
+    else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") return true;
+    else std::printf("info string unknown command '%.*s'\n", static_cast<int>(word.size()), word.data());
+    return true;
+}
+
+void readInputDuringSearch(bool wait) {
+    std::string line;
+    for (;;) {
+        const LineResult got = nextLine(line, wait);
+        if (got == LineResult::None) return;
+        if (got == LineResult::Ended) {
+            uciControl.inputEnded = true;
+            if (uciControl.infinite) uciControl.stop = true;  // nobody is left to say stop
+            return;
+        }
+        const char* cursor = line.c_str();
+        const std::string_view word = nextWord(cursor);
+        if (word == "isready") {
+            std::printf("readyok\n");
+            std::fflush(stdout);
+        } else if (word == "stop") {
+            uciControl.stop = true;
+            return;
+        } else if (word == "quit") {
+            uciControl.stop = uciControl.quit = true;
+            return;
+        } else if (word.empty() || word == "ponderhit" || word == "debug") {
+            // nothing to do while searching
+        } else if (deferredLines.size() < MaxDeferredLines) {
+            deferredLines.push_back(line);  // a command for after the search, in the order it came
+        } else {
+            std::printf("info string too many commands during the search; '%.*s' ignored\n",
+                        static_cast<int>(word.size()), word.data());
+        }
+        if (wait) return;
+    }
+}
+
+void runUci(bool identityRequested) {
+    if (startupLineOpen) {  // a GUI must read "id name" as a line of its own
+        std::fputs("\n", stdout);
+        startupLineOpen = false;
+    }
+    ignoreInterrupt();
+    setupPosition(StartFen);
+    settings.startPersonality = personality;
+    if (identityRequested) sendIdentity();
+
+    std::string line;
+    for (;;) {
+        std::fflush(stdout);
+        if (!deferredLines.empty()) {
+            line = std::move(deferredLines.front());
+            deferredLines.pop_front();
+        } else if (nextLine(line, true) != LineResult::Line) {
+            return;  // end of input ends the session like quit
+        }
+        if (!executeUciLine(line)) return;
+    }
+}

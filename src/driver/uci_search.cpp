@@ -1,0 +1,246 @@
+// driver/uci_search: UCI's `go`: its limits mapped onto the engine's time allocation, depth limit and node
+// limit; the search's input poll and thinking output in UCI's form while it runs; `bestmove` at its end.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "driver/driver_internal.h"
+#include "hash/hash.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int MaxMovesToGo = 10000;  // more moves than any game has; keeps the period's arithmetic small
+constexpr std::uint64_t DefaultPollMask = 8191;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view nextWord(const char*& text) {
+    while (isBlank(*text)) ++text;
+    const char* start = text;
+    while (*text != '\0' && !isBlank(*text)) ++text;
+    return {start, static_cast<std::size_t>(text - start)};
+}
+
+// A node count: digits only, saturating far above anything a search reaches.
+bool readCount(const char*& text, std::uint64_t& count) {
+    while (isBlank(*text)) ++text;
+    if (*text < '0' || *text > '9') return false;
+    std::uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + static_cast<std::uint64_t>(*text - '0');
+    count = value;
+    return true;
+}
+
+void printWord(const char* format, std::string_view word) {
+    std::printf(format, static_cast<int>(word.size()), word.data());
+}
+
+// -- the search's hooks while a UCI search runs -------------------------------------------------------------
+
+bool pollUciInput() {
+    if (!uciControl.stop && !uciControl.inputEnded) readInputDuringSearch(false);
+    return uciControl.stop;  // stays set: a stopped search must not resume on its overtime
+}
+
+std::uint64_t permill(std::uint64_t part, std::uint64_t whole) {
+    const std::uint64_t value = whole == 0 ? 0 : part * 1000 / whole;
+    return std::min<std::uint64_t>(value, 1000);
+}
+
+// " nodes N nps N hashfull N time N": the search's effort so far, `elapsed` milliseconds after its start.
+void printEffort(std::int64_t elapsed) {
+    const std::uint64_t all = nodes + qnodes;
+    const std::int64_t time = std::max<std::int64_t>(elapsed, 0);
+    const std::uint64_t nps = all * 1000 / static_cast<std::uint64_t>(time > 0 ? time : 1);
+    std::printf(" nodes %" PRIu64 " nps %" PRIu64 " hashfull %" PRIu64 " time %" PRId64, all, nps,
+                permill(tt.used, std::uint64_t{tt.mask} + 1), time);
+}
+
+void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Move& best) {
+    const int depth = iterationDepth + 1;
+    char scoreText[24];
+    uciScoreText(score, scoreText, sizeof scoreText);
+    const char* bound = end == IterationEnd::FailHigh  ? " lowerbound"
+                        : end == IterationEnd::FailLow ? " upperbound"
+                                                       : "";
+    // selDepth counts from the root's ply 1; a table hit can end a line short of the iteration's depth.
+    std::printf("info depth %d seldepth %d score %s%s", depth, std::max(depth, selDepth - 1), scoreText, bound);
+    printEffort(elapsed);
+    if (end == IterationEnd::Exact && sameMove(pvTable[1][1], best)) {
+        std::fputs(" pv", stdout);
+        printPv(depth, score, true);
+    } else if (end != IterationEnd::FailLow) {
+        char text[MoveTextSize];
+        coordinateText(best, text);
+        std::printf(" pv %s", text);
+    }
+    std::fputs("\n", stdout);
+}
+
+// -- the move to announce -----------------------------------------------------------------------------------
+
+// The book's move for the root position, when it is one the board accepts.
+bool bookMove(Move& move) {
+    if (position.undoCount >= 40) return false;  // the book covers openings only
+    char text[16];
+    bookProbe(text);
+    if (text[0] == '\0' || !textToMove(text, move)) return false;
+    if (!makeMove(move)) return false;
+    unmakeMove();
+    regenerateRootList();
+    return true;
+}
+
+// The reply the variation expects to `best`, when the variation starts with it and the reply is legal.
+bool ponderMove(const Move& best, Move& reply) {
+    if (pvLength[1] <= 2 || !sameMove(pvTable[1][1], best)) return false;
+    reply = pvTable[1][2];
+    if (!makeMove(best)) return false;
+    generateMoves();
+    bool legal = false;
+    for (int i = listBegin(); i < listEnd() && !legal; ++i) {
+        if (!sameMove(moveStack[i], reply)) continue;
+        if (makeMove(moveStack[i])) {
+            unmakeMove();
+            legal = true;
+        }
+        break;
+    }
+    unmakeMove();
+    regenerateRootList();
+    return legal;
+}
+
+void announceBestMove(const Move& best, bool withPonder) {
+    if (best.to == NoSquare) {
+        std::printf("bestmove 0000\n");  // no legal move
+        return;
+    }
+    char text[MoveTextSize];
+    coordinateText(best, text);
+    Move reply = EmptyMove;
+    if (withPonder && ponderMove(best, reply)) {
+        char replyText[MoveTextSize];
+        coordinateText(reply, replyText);
+        std::printf("bestmove %s ponder %s\n", text, replyText);
+    } else {
+        std::printf("bestmove %s\n", text);
+    }
+}
+
+// The search under the limits, with UCI's poll and output; the engine's defaults are restored after it.
+Move searchWithLimits(const GoLimits& limits) {
+    const TimeBudget budget = goTimeBudget(limits, position.side);
+    const int maxDepth = limits.depth >= 0 ? limits.depth - 1 : 60;
+    inputPoll = pollUciInput;
+    iterationReport = reportIteration;
+    nodeLimit = limits.nodes;
+    // A small node limit is checked more often, so the search stops close to it.
+    pollMask = DefaultPollMask;
+    while (limits.nodes != 0 && pollMask > 63 && (pollMask + 1) * 16 > limits.nodes) pollMask >>= 1;
+
+    const std::int64_t start = nowMs();
+    const Move best = think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
+    const std::int64_t elapsed = nowMs() - start;
+
+    inputPoll = keyWaiting;
+    iterationReport = nullptr;
+    nodeLimit = 0;
+    pollMask = DefaultPollMask;
+    regenerateRootList();
+    if (best.to == NoSquare) {
+        std::printf("info depth 0 score %s\n", inCheck() ? "mate 0" : "cp 0");
+    } else {
+        // The whole search's effort, also after an iteration cut short by the clock, stop or the node limit.
+        std::fputs("info", stdout);
+        printEffort(elapsed);
+        std::fputs("\n", stdout);
+    }
+    return best;
+}
+
+}  // namespace
+
+void uciScoreText(int score, char* text, std::size_t size) {
+    // A side mated at ply p scores p - MateScore; the root is ply 1, so the mate comes Infinity - |score|
+    // plies after it, and UCI counts whole moves.
+    if (score > MateRange) std::snprintf(text, size, "mate %d", (Infinity - score + 1) / 2);
+    else if (score < -MateRange) std::snprintf(text, size, "mate %d", -((Infinity + score + 1) / 2));
+    else std::snprintf(text, size, "cp %d", score);
+}
+
+GoLimits readGoLimits(const char* arguments) {
+    GoLimits limits;
+    const char* cursor = arguments;
+    for (std::string_view word = nextWord(cursor); !word.empty(); word = nextWord(cursor)) {
+        int* field = nullptr;
+        if (word == "wtime") field = &limits.wtime;
+        else if (word == "btime") field = &limits.btime;
+        else if (word == "winc") field = &limits.winc;
+        else if (word == "binc") field = &limits.binc;
+        else if (word == "movestogo") field = &limits.movesToGo;
+        else if (word == "movetime") field = &limits.moveTime;
+        else if (word == "depth") field = &limits.depth;
+
+        if (field != nullptr) {
+            int value = 0;
+            if (readNumber(cursor, value)) *field = std::max(value, 0);  // a clock run below zero is empty
+            else printWord("info string go %.*s needs a number\n", word);
+        } else if (word == "nodes") {
+            if (!readCount(cursor, limits.nodes)) printWord("info string go %.*s needs a number\n", word);
+        } else if (word == "infinite") {
+            limits.infinite = true;
+        } else {
+            printWord("info string go %.*s is not supported; ignored\n", word);
+        }
+    }
+    limits.movesToGo = std::min(limits.movesToGo, MaxMovesToGo);
+    return limits;
+}
+
+// Increments: a move's own share of the clock grows by three quarters of the increment (the rest keeps
+// the clock from draining when moves take longer than planned), but never beyond half the clock itself,
+// since the increment only arrives after the move.
+TimeBudget goTimeBudget(const GoLimits& limits, int side) {
+    if (limits.infinite) return {NumberLimit, 0};
+    if (limits.moveTime >= 0) return {limits.moveTime, 0};
+    const int own = side == White ? limits.wtime : limits.btime;
+    const int opp = side == White ? limits.btime : limits.wtime;
+    const int increment = side == White ? limits.winc : limits.binc;
+    if (own < 0) return {NumberLimit, 0};  // depth, nodes or nothing: no clock
+
+    // The clock as the xboard commands would set it: sudden death, or a period of movesToGo own moves
+    // (movesRemaining counts half-moves, from the side to move's point of view).
+    InterpreterState clock;
+    clock.ownTime = own;
+    clock.oppTime = std::max(opp, 0);
+    clock.levelBase = 1;
+    clock.levelMoves = limits.movesToGo;
+    clock.movesRemaining = limits.movesToGo > 0 ? 2 * limits.movesToGo - side : 0;
+    TimeBudget budget = allocateTime(clock);
+    const int room = own / 2 - budget.regTime;
+    if (increment > 0 && room > 0) budget.regTime += std::min(increment / 4 * 3, room);
+    return budget;
+}
+
+bool uciGo(const char* arguments, bool useBook) {
+    const GoLimits limits = readGoLimits(arguments);
+    uciControl = {};
+    uciControl.infinite = limits.infinite;
+    Move best = EmptyMove;
+    const bool fromBook = useBook && !limits.infinite && bookMove(best);
+    if (!fromBook) best = searchWithLimits(limits);
+    // An infinite search answers only after stop, even when it has finished early.
+    while (limits.infinite && !uciControl.stop) readInputDuringSearch(true);
+    announceBestMove(best, !fromBook);
+    return !uciControl.quit;
+}

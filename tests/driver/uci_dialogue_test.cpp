@@ -1,0 +1,304 @@
+// The UCI protocol through the real binary: the handshake, positions with moves, searches under each kind
+// of limit, the commands a GUI sends while one runs, and bad input. A search's info lines carry times and
+// counts that vary, so they are read by field; everything else is compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/dialogue.h"
+
+namespace {
+
+// With the small default.ini the main table is under a megabyte; the option shows its minimum.
+const std::string identity =
+    "id name VYR\n"
+    "id author the VYR developers\n"
+    "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name OwnBook type check default true\n"
+    "option name PersonalityFile type string default <empty>\n"
+    "uciok\n";
+
+const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                          "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                          "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+
+VyrRun runUci(const std::string& input, int timeoutSeconds = 20) {
+    return runVyr({"uci"}, input, {smallIni}, timeoutSeconds);
+}
+
+std::vector<std::string> linesOf(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// An iteration's line, or the search's last line with its whole effort.
+bool isSearchInfo(const std::string& line) {
+    return line.rfind("info ", 0) == 0 && line.find(" nodes ") != std::string::npos;
+}
+
+// The output without the info lines of the search itself; info strings and all else stay.
+std::string withoutSearchInfo(const std::string& output) {
+    std::string rest;
+    for (const std::string& line : linesOf(output))
+        if (!isSearchInfo(line)) rest += line + "\n";
+    return rest;
+}
+
+// The number after `field` in an info line, -1 if it has none.
+long long infoField(const std::string& line, const std::string& field) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+        if (word != field) continue;
+        long long value = -1;
+        if (words >> value) return value;
+    }
+    return -1;
+}
+
+// The move after "bestmove" in the last bestmove line; "" if there is none.
+std::string bestMove(const std::string& output) {
+    std::string move;
+    for (const std::string& line : linesOf(output)) {
+        std::istringstream words(line);
+        std::string word;
+        if (words >> word && word == "bestmove") words >> move;
+    }
+    return move;
+}
+
+std::size_t indexOf(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+}
+
+struct HandshakeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<VyrFile> files;
+    std::string input;
+    std::string expected;
+};
+
+TEST(UciDialogue, HandshakeFromTheCommandLineOrTheFirstCommand) {
+    const HandshakeCase cases[] = {
+        {"command line", {"uci"}, {smallIni}, "uci\nisready\n", identity + "readyok\n"},
+        {"command line, no handshake needed", {"uci"}, {smallIni}, "isready\nquit\nisready\n", "readyok\n"},
+        {"first command in the console", {}, {smallIni}, "uci\nisready\n", banner + identity + "readyok\n"},
+        {"first command after blank lines", {"xboard"}, {smallIni}, "\n  \nuci\n", identity},
+        {"first command, with blanks", {"winboard"}, {smallIni}, "  uci  \r\n", identity},
+        {"asked again", {"uci"}, {smallIni}, "uci\nuci\n", identity + identity},
+        // Only the very first command switches: later it stays an unknown word of the xboard protocol.
+        {"not first", {"xboard"}, {smallIni}, "xboard\nuci\n", "\nunkown command\n"},
+        {"not the whole word", {"xboard"}, {smallIni}, "ucinewgame\n", "unkown command\n"},
+        // Without default.ini the loader's message has no line end; the GUI's first line must still parse.
+        {"no default.ini, command line", {"uci"}, {}, "uci\n", missingIni + "\n" + identity},
+        {"no default.ini, xboard", {"xboard"}, {}, "uci\n", missingIni + "\n" + identity},
+        {"no default.ini, console banner ends the line", {}, {}, "uci\n", missingIni + banner + identity},
+    };
+    for (const HandshakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VyrRun run = runVyr(c.arguments, c.input, c.files);
+        std::string output = run.output;
+        // The option line of the table size depends on default.ini; the built-in table is 64 MB.
+        if (c.files.empty()) {
+            const std::string builtIn = "default 64 min 1";
+            if (std::size_t at = output.find(builtIn); at != std::string::npos)
+                output.replace(at, builtIn.size(), "default 1 min 1");
+        }
+        EXPECT_EQ(output, c.expected);
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+// isready is answered as soon as the search reads it, and the search goes on to its depth. The end of
+// input does not cut a limited search short either.
+TEST(UciDialogue, IsreadyDuringASearchLeavesItRunning) {
+    for (const char* input : {"position startpos\ngo depth 9\nisready\n", "position startpos\ngo depth 9\n"}) {
+        SCOPED_TRACE(input);
+        VyrRun run = runUci(input);
+        const std::vector<std::string> lines = linesOf(run.output);
+        ASSERT_FALSE(lines.empty());
+        const std::size_t ready = indexOf(lines, "readyok");
+        const std::size_t best = lines.size() - 1;
+        EXPECT_EQ(lines[best].rfind("bestmove ", 0), 0u);
+        if (std::string(input).find("isready") != std::string::npos) {
+            EXPECT_LT(ready, best);
+            EXPECT_TRUE(ready > 0 && isSearchInfo(lines[ready - 1]));  // read while searching
+        }
+        std::string lastInfo;
+        for (const std::string& line : lines)
+            if (line.rfind("info depth", 0) == 0) lastInfo = line;
+        EXPECT_EQ(infoField(lastInfo, "depth"), 9);
+        EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
+    // The depth is reached at once, but bestmove waits for stop, so readyok comes first.
+    VyrRun run = runUci("position startpos\ngo infinite depth 1\nisready\nstop\nisready\n");
+    std::string rest = withoutSearchInfo(run.output);
+    const std::string move = bestMove(run.output);
+    EXPECT_EQ(startMoves.count(move), 1u) << run.output;
+    ASSERT_EQ(rest.rfind("readyok\nbestmove " + move, 0), 0u) << rest;
+    EXPECT_EQ(rest.substr(rest.size() - 9), "\nreadyok\n");
+    EXPECT_EQ(run.exitStatus, 0);
+
+    // Stopped in the middle of the search: readyok while it runs, then its best move so far.
+    run = runUci("position startpos\ngo infinite\nisready\nstop\n");
+    rest = withoutSearchInfo(run.output);
+    EXPECT_EQ(rest.rfind("readyok\nbestmove ", 0), 0u) << rest;
+    EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+
+    // With the input at its end nobody can say stop: the search ends and the program with it.
+    run = runUci("position startpos\ngo infinite\n");
+    EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+TEST(UciDialogue, QuitDuringASearchEndsTheProgram) {
+    // Each of these searches would outlast the timeout by far.
+    for (const char* go : {"go infinite\n", "go depth 60\n", "go movetime 1000000\n",
+                           "go wtime 9000000 btime 9000000\n", "go wtime 9000000 btime 9000000 movestogo 1\n"}) {
+        SCOPED_TRACE(go);
+        VyrRun run = runUci(std::string("position startpos\n") + go + "quit\nisready\n", 10);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+        EXPECT_EQ(run.output.find("readyok"), std::string::npos);  // nothing after quit is read
+    }
+}
+
+// The info lines of a search: depth rising by one, a score, a legal principal variation's first move.
+TEST(UciDialogue, MovetimeSearchReportsEachIteration) {
+    VyrRun run = runUci("position startpos moves e2e4 e7e5 g1f3\ngo movetime 600\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    int depth = 0;
+    for (const std::string& line : linesOf(run.output)) {
+        if (!isSearchInfo(line) || line.rfind("info depth", 0) != 0) continue;
+        SCOPED_TRACE(line);
+        const long long lineDepth = infoField(line, "depth");
+        EXPECT_TRUE(lineDepth == depth || lineDepth == depth + 1);
+        depth = static_cast<int>(lineDepth);
+        EXPECT_GE(infoField(line, "seldepth"), lineDepth);
+        EXPECT_GT(infoField(line, "nodes"), 0);
+        EXPECT_GE(infoField(line, "nps"), 0);
+        EXPECT_GE(infoField(line, "hashfull"), 0);
+        EXPECT_LE(infoField(line, "hashfull"), 1000);
+        EXPECT_LE(infoField(line, "time"), 600);
+        EXPECT_TRUE(line.find(" score cp ") != std::string::npos || line.find(" score mate ") != std::string::npos);
+    }
+    EXPECT_GE(depth, 2);
+    // Black to move after 1. e4 e5 2. Nf3: a black pawn, knight, bishop, queen or king move.
+    const std::string move = bestMove(run.output);
+    ASSERT_EQ(move.size(), 4u) << run.output;
+    EXPECT_TRUE(move[1] >= '5' && move[1] <= '8') << move;
+}
+
+struct ForcedCase {
+    const char* name;
+    std::string input;
+    std::string expected;  // the output without the search's info lines
+};
+
+// Positions after castling, en passant and promotion, each built so that its answer is known without the
+// engine: a single legal move, mate or stalemate. A move applied wrongly gives another answer.
+TEST(UciDialogue, PositionMovesWithCastlingEnPassantAndPromotion) {
+    const ForcedCase cases[] = {
+        {"queenside castling gives check along the d-file",
+         "position fen 2rk4/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1 moves e1c1\ngo depth 2\n", "bestmove d8e8\n"},
+        {"en passant is the only answer to the pawn's check",
+         "position fen 7k/3p4/4p3/4PP2/3PKP2/3PPP2/8/8 b - - 0 1 moves d7d5\ngo depth 2\n", "bestmove e5d6\n"},
+        {"underpromotion to a knight leaves one king move",
+         "position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1 moves c7c8n\ngo depth 2\n", "bestmove a8b8\n"},
+        {"promotion to a queen mates", "position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1 moves c7c8q\ngo depth 2\n",
+         "info depth 0 score mate 0\nbestmove 0000\n"},
+        {"promotion to a rook mates", "position fen k7/2P5/1K6/8/8/8/8/8 w - - 0 1 moves c7c8r\ngo depth 2\n",
+         "info depth 0 score mate 0\nbestmove 0000\n"},
+        {"stalemate", "position fen k7/8/1Q6/8/8/8/8/7K b - - 0 1\ngo depth 2\n",
+         "info depth 0 score cp 0\nbestmove 0000\n"},
+        // Moves after the special ones that only the right board allows: the castled king and rook move on,
+        // the pawn that took en passant is taken back on d6.
+        {"castled pieces move on",
+         "position startpos moves e2e4 d7d5 e4d5 d8d5 b1c3 d5a5 g1f3 c8g4 f1e2 b8c6 e1g1 e8c8 f1e1 c8b8 g1h1\n"
+         "isready\n",
+         "readyok\n"},
+        {"the pawn that took en passant", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6 c7d6 d1g4 c8g4\nisready\n",
+         "readyok\n"},
+    };
+    for (const ForcedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VyrRun run = runUci(c.input);
+        std::string rest = withoutSearchInfo(run.output);
+        if (std::size_t ponder = rest.find(" ponder "); ponder != std::string::npos)
+            rest.erase(ponder, rest.find('\n', ponder) - ponder);
+        EXPECT_EQ(rest, c.expected);
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+// Whatever a GUI or a user sends, the engine says why it ignores it and stays ready.
+TEST(UciDialogue, BadInputIsIgnoredWithAReason) {
+    const ForcedCase cases[] = {
+        {"unknown command", "xyzzy 1 2 3\n", "info string unknown command 'xyzzy'\n"},
+        {"console command", "perft 3\n", "info string unknown command 'perft'\n"},
+        {"position without a kind", "position e2e4\n", "info string position needs startpos or fen; ignored\n"},
+        {"garbage FEN", "position fen garbage w\n", "info string illegal position: no white king; ignored\n"},
+        {"illegal move", "position startpos moves e2e4 e2e4\n",
+         "info string illegal move e2e4; the moves from it on are ignored\n"},
+        {"not a move", "position startpos moves castle\n",
+         "info string illegal move castle; the moves from it on are ignored\n"},
+        {"unknown option", "setoption name Threads value 4\n", "info string unknown option 'Threads'\n"},
+        {"option without a name", "setoption\n", "info string setoption needs 'name'\n"},
+        {"stray stop and ponderhit", "stop\nponderhit\ndebug on\nregister later\n", ""},
+        {"a line of 100000 bytes", std::string(100000, 'x') + "\n",
+         "info string a line longer than 65536 bytes was ignored\n"},
+        {"control bytes", std::string("\x01\x02\x7f\xff go\n", 8), "info string unknown command '\x01\x02\x7f\xff'\n"},
+        // After a bad position the last good one stays and is searched.
+        {"search after bad input",
+         "position startpos moves e2e4\nposition fen 8/8/8/8/8/8/8/8 w\ngo depth 1 sideways\n",
+         "info string illegal position: no white king; ignored\ninfo string go sideways is not supported; ignored\n"},
+    };
+    for (const ForcedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VyrRun run = runUci(c.input + "isready\n");
+        std::string rest = withoutSearchInfo(run.output);
+        const std::string move = bestMove(run.output);
+        if (!move.empty()) {
+            // Only the search case gets here: Black answers 1. e4.
+            EXPECT_TRUE(move[1] == '7' || move[1] == '8') << move;
+            rest.erase(rest.find("bestmove"), rest.find('\n', rest.find("bestmove")) + 1 - rest.find("bestmove"));
+        }
+        EXPECT_EQ(rest, c.expected + "readyok\n");
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+// Commands sent while a search runs (a GUI out of step) are executed after it, in their order.
+TEST(UciDialogue, CommandsDuringASearchWaitForItsEnd) {
+    VyrRun run = runUci("position startpos\ngo depth 9\nposition startpos moves e2e4\ngo depth 1\nisready\n");
+    const std::vector<std::string> lines = linesOf(withoutSearchInfo(run.output));
+    ASSERT_EQ(lines.size(), 3u) << run.output;
+    EXPECT_EQ(lines[0], "readyok");  // answered during the first search
+    EXPECT_EQ(startMoves.count(lines[1].substr(9, 4)), 1u) << lines[1];
+    EXPECT_TRUE(lines[2][10] == '7' || lines[2][10] == '8') << lines[2];  // the second search is Black's
+}
+
+TEST(UciDialogue, NodeLimitEndsTheSearchNearIt) {
+    VyrRun run = runUci("position startpos\ngo nodes 20000\n");
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string& effort = lines[lines.size() - 2];  // the search's last line, before bestmove
+    ASSERT_EQ(effort.rfind("info nodes ", 0), 0u) << run.output;
+    // Nothing else ends a search without a clock; the limit is polled often enough to overshoot by little.
+    EXPECT_GE(infoField(effort, "nodes"), 20000);
+    EXPECT_LE(infoField(effort, "nodes"), 20000 + 2 * 1024);
+    EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+}
+
+}  // namespace

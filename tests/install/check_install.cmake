@@ -1,0 +1,59 @@
+# Installs the build into a scratch prefix and runs the installed engine from an empty directory: the
+# program, the default personality and the manual page must be where the install rules put them, and the
+# engine must find its installed personality unless the working directory has one.
+#   cmake -DBUILD_DIR=<build tree> -DSCRATCH=<empty scratch directory> -P check_install.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${SCRATCH})
+set(prefix ${SCRATCH}/prefix)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+include(GNUInstallDirs)
+set(program ${prefix}/${CMAKE_INSTALL_BINDIR}/vyr)
+foreach(path ${program} ${prefix}/${CMAKE_INSTALL_DATADIR}/vyr/default.ini
+        ${prefix}/${CMAKE_INSTALL_MANDIR}/man6/vyr.6)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+
+# Runs the installed engine in `directory` on the input "uci"; its output goes to `result`.
+function(run_installed directory result)
+  file(MAKE_DIRECTORY ${directory})
+  file(WRITE ${SCRATCH}/input "uci\nquit\n")
+  execute_process(COMMAND ${program} INPUT_FILE ${SCRATCH}/input WORKING_DIRECTORY ${directory}
+                  OUTPUT_VARIABLE output RESULT_VARIABLE status TIMEOUT 20)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed engine ended with ${status}:\n${output}")
+  endif()
+  set(${result} "${output}" PARENT_SCOPE)
+endfunction()
+
+# No default.ini in the working directory: the installed one holds the built-in 64 MB table.
+run_installed(${SCRATCH}/empty output)
+if(output MATCHES "couldnt open ini file" OR NOT output MATCHES "option name Hash type spin default 64 min 1")
+  message(FATAL_ERROR "the installed default personality was not read:\n${output}")
+endif()
+
+# The working directory's file wins.
+file(MAKE_DIRECTORY ${SCRATCH}/own)
+file(WRITE ${SCRATCH}/own/default.ini "65535 1023\n")
+run_installed(${SCRATCH}/own output)
+if(NOT output MATCHES "option name Hash type spin default 1 min 1")
+  message(FATAL_ERROR "the working directory's default.ini did not win:\n${output}")
+endif()
+
+# The manual page renders without warnings.
+find_program(MAN man)
+if(MAN)
+  execute_process(COMMAND ${MAN} --warnings -l ${prefix}/${CMAKE_INSTALL_MANDIR}/man6/vyr.6
+                  OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man reports:\n${warnings}")
+  endif()
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
