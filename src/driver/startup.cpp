@@ -7,11 +7,13 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/driver.h"
+#include "driver/driver_internal.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
 
 namespace {
+
+constexpr int SuiteDepthLimit = 60;  // a suite from the command line is limited by time alone
 
 enum class StartMode { Console, Winboard, Xboard, Suite };
 
@@ -92,13 +94,14 @@ int runEngine(int argc, char** argv) {
     ttResize(personality.mainHashMask);
     pawnHashResize(personality.pawnHashMask);
 
-    if (commandLine.mode != StartMode::Suite) {
+    if (commandLine.mode == StartMode::Suite) {
+        runTestSuite(commandLine.suitePath, clampedProduct(commandLine.suiteSeconds, 1000), SuiteDepthLimit);
+    } else {
         if (commandLine.mode == StartMode::Console) {
             std::fputs("VYR chess engine. Type help for the list of commands.\n", stdout);
         }
         runInterpreter();
     }
-    // A suite run has nothing to run yet: the program ends after start-up.
 
     std::fflush(stdout);
     logFile.close();

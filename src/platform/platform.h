@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 // "log.txt" in the working directory: opened by start-up, written by the driver and the search, never
 // read. While it is not open every write to it is silently lost.
@@ -28,6 +29,9 @@ std::int64_t nowMs();       // monotonic milliseconds
 std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random choice
 
 void clearScreen();  // ANSI escape on a terminal, nothing otherwise
+
+// The name of this machine, for the record of a game; "?" when the system does not tell.
+std::string hostName();
 
 // Writes bytes of the board display: code-page-437 shading bytes go out as they are to a pipe or file and
 // as their Unicode glyphs to a UTF-8 terminal.
