@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/dialogue.h"
+#include "driver/movetext.h"
 
 namespace {
 
@@ -47,22 +47,30 @@ TEST(SelfPlayDialogue, GamesAreRecordedInStandardPgn) {
 
     // Each game: the eight tags, an empty line, moves four full moves to a line, the result (also in the
     // Result tag), and two empty lines.
-    const std::string tags = "\\[Event \"Self Play Test\"\\]\n\\[Site \"" + machineName() +
-                             "\"\\]\n\\[Date \"\\?\\?\\?\\?\\.\\?\\?\\.\\?\\?\"\\]\n\\[Round \"\\?\"\\]\n"
-                             "\\[White \"VYR\"\\]\n\\[Black \"VYR\"\\]\n\\[Result \"(1-0|0-1|1/2-1/2)\"\\]\n"
-                             "\\[ECO \"\"\\]\n\n";
-    const std::string move = "[A-Za-z0-9=+#-]+ ";
-    const std::string fullMove = "\\d+\\. " + move + move;
-    const std::string moves = "((" + fullMove + "){4}\n)*(" + fullMove + "){0,3}(\\d+\\. " + move + ")?";
-    const std::regex game(tags + moves + "(1-0|0-1|1/2-1/2)\n\n\n");
+    const std::string before = "[Event \"Self Play Test\"]\n[Site \"" + machineName() +
+                               "\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"VYR\"]\n[Black \"VYR\"]\n"
+                               "[Result \"";
+    const std::string after = "\"]\n[ECO \"\"]\n\n";
     std::size_t games = 0;
-    for (std::sregex_iterator it(pgn.begin(), pgn.end(), game), end; it != end; ++it) {
-        EXPECT_EQ((*it)[1].str(), (*it)[6].str()) << "Result tag and result";
-        EXPECT_NE(it->str().find("\n1. "), std::string::npos);
-        games += 1;
+    std::size_t at = 0;
+    for (std::size_t end; (end = pgn.find("\n\n\n", at)) != std::string::npos; at = end + 3, ++games) {
+        const std::string game = pgn.substr(at, end - at);
+        SCOPED_TRACE(game);
+        ASSERT_EQ(game.substr(0, before.size()), before);
+        const std::size_t resultEnd = game.find('"', before.size());
+        ASSERT_NE(resultEnd, std::string::npos);
+        const std::string result = game.substr(before.size(), resultEnd - before.size());
+        EXPECT_TRUE(result == "1-0" || result == "0-1" || result == "1/2-1/2") << result;
+        ASSERT_EQ(game.substr(resultEnd, after.size()), after);
+        const std::string record = game.substr(resultEnd + after.size());
+        ASSERT_GE(record.size(), result.size());
+        EXPECT_EQ(record.substr(record.size() - result.size()), result);
+        int halfMoves = 0;
+        EXPECT_EQ(movetextFault(record.substr(0, record.size() - result.size()), halfMoves), "");
+        EXPECT_GT(halfMoves, 0);
     }
+    EXPECT_EQ(at, pgn.size()) << "text after the last game";
     EXPECT_EQ(games, 2u) << pgn;
-    EXPECT_TRUE(std::regex_match(pgn, std::regex("(" + tags + moves + "(1-0|0-1|1/2-1/2)\n\n\n){2}"))) << pgn;
 
     // The interpreter goes on in the last game's final position, not the start position.
     EXPECT_EQ(run.output.find("\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"), std::string::npos);
@@ -79,7 +87,7 @@ TEST(SelfPlayDialogue, GamesAreRecordedInStandardPgn) {
     const std::string checked = readRunFile(run, "checked.pgn", &exists);
     ASSERT_TRUE(exists);
     std::size_t events = 0;
-    for (std::size_t at = 0; (at = checked.find("[Event ", at)) != std::string::npos; ++at) ++events;
+    for (std::size_t found = 0; (found = checked.find("[Event ", found)) != std::string::npos; ++found) ++events;
     EXPECT_EQ(events, 2u);
 }
 

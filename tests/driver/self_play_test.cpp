@@ -2,11 +2,11 @@
 // that settles once 39 moves have been made.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "driver/movetext.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,15 +50,10 @@ TEST(SelfPlay, GameEndsBeforeAMoveOnceDecidedOrWithoutAMove) {
 TEST(SelfPlay, DeadDrawEndsAfterThirtyNineMoves) {
     const SelfPlayGame game = playFrom("4k3/8/8/8/8/8/8/4K3 w - -", 1);
     EXPECT_EQ(game.result, "1/2-1/2");
-    const std::string move = "K[a-h][1-8] ";
-    const std::string fullMove = "\\d+\\. " + move + move;
-    const std::regex layout("((" + fullMove + "){4}\\n){4}(" + fullMove + "){3}20\\. " + move);
-    EXPECT_TRUE(std::regex_match(game.moves, layout)) << game.moves;
-    for (int number = 1; number <= 20; ++number) {
-        std::string numbered(number % 4 == 1 ? "" : " ");  // a line begins with its first move's number
-        numbered.append(std::to_string(number)).append(". ");
-        EXPECT_NE(game.moves.find(numbered), std::string::npos) << number;
-    }
+    int halfMoves = 0;
+    EXPECT_EQ(movetextFault(game.moves, halfMoves), "") << game.moves;
+    EXPECT_EQ(halfMoves, 39) << game.moves;
+    EXPECT_EQ(game.moves.substr(game.moves.rfind('\n') + 1, 4), "17. ");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // positions sorted into right.epd and wrong.epd, the console lines, the summary and the edge cases.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,17 +12,29 @@
 
 namespace {
 
-// The console output without the search's thinking lines, whose times vary from run to run.
+// A line of the search's thinking output: depth, score, centiseconds and nodes in their columns, then the
+// variation. Their times vary from run to run.
+bool isThinkingLine(const std::string& line) {
+    static const char columns[] = "nn nnnnn nnnnnn nnnnnnnnn ";  // n: a digit, a blank or a minus sign
+    if (line.size() < sizeof columns - 1) return false;
+    for (std::size_t i = 0; i < sizeof columns - 1; ++i) {
+        const char c = line[i];
+        if (columns[i] == ' ' ? c != ' ' : !(c == ' ' || c == '-' || std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    }
+    return true;
+}
+
+// The console output without the thinking lines.
 std::vector<std::string> consoleLines(const std::string& output) {
-    static const std::regex thinking("[ 0-9]{2} [ 0-9-]{5} [ 0-9]{6} [ 0-9]{9} .*");
     std::vector<std::string> lines;
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);)
-        if (!std::regex_match(line, thinking)) lines.push_back(line);
+        if (!isThinkingLine(line)) lines.push_back(line);
     return lines;
 }
 
-// Both runs of x86 and other machines print 0/0 as "-nan" or "nan".
+// Machines print 0/0 as "-nan" or "nan".
 std::string withoutNanSign(std::string text) {
     for (std::size_t at; (at = text.find("-nan")) != std::string::npos;) text.erase(at, 1);
     return text;
@@ -30,15 +43,21 @@ std::string withoutNanSign(std::string text) {
 // The summary: average depth, kilonodes in all, of the search and of quiescence, quiescence's share and the
 // share of cutoffs on the first move; the counts agree with each other.
 void expectSummary(const std::string& line) {
-    static const std::regex summary(R"(([-0-9.e+na]+) (\d+)K \[(\d+)K (\d+)K \((\d+)%\)\] (\d+)%)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, summary)) << line;
-    const long long total = std::stoll(match[2]);
-    const long long searched = std::stoll(match[3]);
-    const long long quiescence = std::stoll(match[4]);
+    char depth[32] = "";
+    long long total = 0, searched = 0, quiescence = 0, share = 0, firstMove = 0;
+    int length = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%31s %lldK [%lldK %lldK (%lld%%)] %lld%%%n", depth, &total, &searched,
+                          &quiescence, &share, &firstMove, &length),
+              6)
+        << line;
+    EXPECT_EQ(static_cast<std::size_t>(length), line.size()) << line;
     EXPECT_EQ(total, searched + quiescence);
-    EXPECT_EQ(std::stoll(match[5]), quiescence * 100 / total);
-    EXPECT_LE(std::stoll(match[6]), 100);
+    EXPECT_EQ(share, quiescence * 100 / total);
+    EXPECT_LE(firstMove, 100);
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 const std::string mateInTwo = "rnb1kbnr/pppp1ppp/8/4p3/2B1P2q/5Q2/PPPP1PPP/RNB1K1NR w KQkq - ";
@@ -95,9 +114,15 @@ TEST(TestSuiteDialogue, PositionsAreSortedIntoRightAndWrong) {
     ASSERT_EQ(wrong.substr(0, wrongPositions.size()), wrongPositions);
     // "#", depth, milliseconds, the node counts as on the console, two blanks, branching factor; no line end.
     const std::string summary = wrong.substr(wrongPositions.size());
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(summary, match, std::regex(R"(#(\S+) (\d+) (.*)  (\S+))"))) << summary;
-    EXPECT_EQ(match[1].str() + " " + match[3].str(), lines.back());
+    ASSERT_EQ(summary.substr(0, 1), "#");
+    const std::size_t afterDepth = summary.find(' ');
+    const std::size_t afterTime = summary.find(' ', afterDepth + 1);
+    const std::size_t beforeBranching = summary.rfind("  ");
+    ASSERT_TRUE(afterTime != std::string::npos && beforeBranching > afterTime) << summary;
+    EXPECT_TRUE(allDigits(summary.substr(afterDepth + 1, afterTime - afterDepth - 1))) << summary;
+    EXPECT_EQ(summary.substr(1, afterDepth) + summary.substr(afterTime + 1, beforeBranching - afterTime - 1),
+              lines.back());
+    EXPECT_NE(summary.back(), '\n');
 
     // The interpreter goes on in the suite's last position.
     run = runVyr({"xboard"}, "sd 3\nrunsuite small\nfen\n", {smallIni, smallSuite}, 60);
@@ -114,7 +139,11 @@ TEST(TestSuiteDialogue, EmptyAndMissingSuites) {
         EXPECT_EQ(readRunFile(run, "tests/right.epd", &exists), "");
         EXPECT_TRUE(exists);
         const std::string wrong = withoutNanSign(readRunFile(run, "tests/wrong.epd"));
-        EXPECT_TRUE(std::regex_match(wrong, std::regex(R"(#nan \d+ 2K \[1K 1K \(50%\)\] 100%  nan)"))) << wrong;
+        const std::string counts = " 2K [1K 1K (50%)] 100%  nan";
+        ASSERT_GT(wrong.size(), 5 + counts.size()) << wrong;
+        EXPECT_EQ(wrong.substr(0, 5), "#nan ");
+        EXPECT_TRUE(allDigits(wrong.substr(5, wrong.size() - 5 - counts.size()))) << wrong;
+        EXPECT_EQ(wrong.substr(wrong.size() - counts.size()), counts);
     }
 
     // A missing suite: the message and nothing else; no result file is touched.
