@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what building and testing VYR needs on Debian: cmake, g++, make and GoogleTest.
+# Installs what building and testing VYR needs on Debian: cmake, g++, make, GoogleTest, and pgn-extract,
+# which checks the games self-play records.
 # Packages already present are left alone, so a prepared machine needs neither network nor root.
 set -euo pipefail
 
 missing=()
-for package in cmake g++ make libgtest-dev; do
+for package in cmake g++ make libgtest-dev pgn-extract; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
@@ -217,6 +218,37 @@ static bool commandPerft(InterpreterState& state, const char* arguments) {
     return true;
 }
 
+// The first blank-delimited word of a command's arguments, of any length; empty when there is none.
+static std::string firstWord(const char* arguments) {
+    while (std::isspace(static_cast<unsigned char>(*arguments))) ++arguments;
+    const char* end = arguments;
+    while (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return std::string(arguments, end);
+}
+
+static bool commandRunsuite(InterpreterState& state, const char* arguments) {
+    runTestSuite("tests/" + firstWord(arguments) + ".epd", state.ownTime, state.maxDepth);
+    regenerateRootList();
+    return true;
+}
+
+static bool commandEvalsuite(InterpreterState&, const char* arguments) {
+    runEvalSuite(firstWord(arguments));
+    regenerateRootList();
+    return true;
+}
+
+// Without a count nothing is played: a long series must not start from an old number.
+static bool commandPlay(InterpreterState& state, const char* arguments) {
+    int games = 0;
+    if (!readNumber(arguments, games)) return true;
+    state.numberArg = games;
+    if (games < 1 || games > 255) return true;
+    playSelfGames(state.ownTime, state.maxDepth, games);
+    regenerateRootList();
+    return true;
+}
+
 static bool commandDisplay(InterpreterState&, const char*) {
     displayBoard();
     return true;
@@ -259,8 +291,7 @@ static bool commandPhist(InterpreterState&, const char*) {
     return true;
 }
 
-// Matched in this order; the null actions are the commands that need the search, the evaluation or the
-// batch runners.
+// Matched in this order.
 static constexpr Command commands[] = {
     {"analyze", commandAnalyze},
     {"xboard", commandXboard},
@@ -293,8 +324,8 @@ static constexpr Command commands[] = {
     {"list", commandList},
     {"perft", commandPerft},
     {"search", commandSearch},
-    {"runsuite", nullptr},
-    {"evalsuite", nullptr},
+    {"runsuite", commandRunsuite},
+    {"evalsuite", commandEvalsuite},
     {"display", commandDisplay},
     {"zobrist", commandZobrist},
     {"bye", commandQuit},
@@ -304,7 +335,7 @@ static constexpr Command commands[] = {
     {"hard", commandNothing},
     {"easy", commandNothing},
     {"random", commandNothing},
-    {"play", nullptr},
+    {"play", commandPlay},
     {"phist", commandPhist},
 };
 

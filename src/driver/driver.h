@@ -1,6 +1,9 @@
 // driver: start-up and the command line, the command interpreter for the console and the xboard protocol,
-// the UCI protocol, the engine's turn, time control and (to come) the batch runners.
+// the UCI protocol, the engine's turn, time control and the batch runners: test suite, evaluation suite and
+// self-play.
 #pragma once
+
+#include <string>
 
 #include "movegen/move.h"
 #include "platform/platform.h"
@@ -58,3 +61,17 @@ TimeBudget allocateTime(InterpreterState& state);
 
 // The change of the engine's search scores over its last nine moves; small when the game has settled.
 int scoreVolatility(int score);
+
+// -- batch jobs ---------------------------------------------------------------------------------------------
+
+// Searches every position of an EPD suite for `msPerPosition` ms (and at most `depthLimit` like maxDepth),
+// sorting the positions into tests/right.epd and tests/wrong.epd, and prints a summary. False when the
+// suite cannot be opened. The game position is the suite's last one afterwards.
+bool runTestSuite(const std::string& path, int msPerPosition, int depthLimit);
+
+// Writes the static evaluation of every position of tests/NAME.epd, from White's point of view, to
+// tests/evals.epd. False when the suite cannot be opened.
+bool runEvalSuite(const std::string& name);
+
+// Plays `games` games of the engine against itself from the start position and records them in games.pgn.
+void playSelfGames(int ownTime, int maxDepth, int games);

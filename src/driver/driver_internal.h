@@ -1,9 +1,11 @@
-// driver: what the interpreter's files share: the command table and the reading of command arguments.
+// driver: what the interpreter's files share: the command table and the reading of command arguments; and
+// the pieces of the batch jobs that their tests reach.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 
@@ -81,3 +83,31 @@ bool uciGo(const char* arguments, bool useBook);
 // Takes the input that waits (or, with `wait`, the next line): isready answered at once, stop, quit and the
 // end of input noted in uciControl, any other command kept for after the search.
 void readInputDuringSearch(bool wait);
+
+// -- batch runners ----------------------------------------------------------------------------------------
+
+// Every line of a text file, line ends (LF or CR LF) taken off; a last line needs no line end. Lines of any
+// length. False when the file cannot be opened.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines);
+
+// One line of a test suite, cut into what the runner uses. `position` runs up to the best-move operation and
+// keeps its trailing blank; `expected` holds the best moves as written; `name` is the id operation with its
+// opcode and quotes, or "i dunno".
+struct SuiteLine {
+    std::string position;
+    std::string expected;
+    std::string name;
+};
+
+// False for a comment, or a line without a best-move operation; the line end is not part of `line`.
+bool parseSuiteLine(const std::string& line, SuiteLine& parsed);
+
+// One self-play game on from the current position: its move text (numbered from White's first move) and
+// its result, or "*" when the game was broken off and the whole series must stop.
+struct SelfPlayGame {
+    std::string moves;
+    std::string result;
+    bool stopped = false;
+};
+// `number` of `games` is shown with the board.
+SelfPlayGame playSelfGame(int ownTime, int maxDepth, int number, int games);

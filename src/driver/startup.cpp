@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int SuiteDepthLimit = 60;  // a suite from the command line is limited by time alone
+
 enum class StartMode { Console, Winboard, Xboard, Uci, Suite };
 
 struct CommandLine {
@@ -112,16 +114,17 @@ int runEngine(int argc, char** argv) {
     ttResize(personality.mainHashMask);
     pawnHashResize(personality.pawnHashMask);
 
-    if (commandLine.mode == StartMode::Uci) {
+    if (commandLine.mode == StartMode::Suite) {
+        runTestSuite(commandLine.suitePath, clampedProduct(commandLine.suiteSeconds, 1000), SuiteDepthLimit);
+    } else if (commandLine.mode == StartMode::Uci) {
         runUci(false);
-    } else if (commandLine.mode != StartMode::Suite) {
+    } else {
         if (commandLine.mode == StartMode::Console) {
             std::fputs("VYR chess engine. Type help for the list of commands.\n", stdout);
             startupLineOpen = false;
         }
         runInterpreter();
     }
-    // A suite run has nothing to run yet: the program ends after start-up.
 
     std::fflush(stdout);
     logFile.close();

@@ -132,6 +132,12 @@ void clearScreen() {
     std::fflush(stdout);
 }
 
+std::string hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "?";
+    return name;
+}
+
 // The user's locale decides whether the terminal speaks UTF-8; the program's own locale stays "C".
 static bool terminalIsUtf8() {
     static const bool utf8 = [] {

@@ -39,6 +39,9 @@ std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random
 
 void clearScreen();  // ANSI escape on a terminal, nothing otherwise
 
+// The name of this machine, for the record of a game; "?" when the system does not tell.
+std::string hostName();
+
 // Writes bytes of the board display: code-page-437 shading bytes go out as they are to a pipe or file and
 // as their Unicode glyphs to a UTF-8 terminal.
 void writeConsoleBytes(const char* bytes, std::size_t count);

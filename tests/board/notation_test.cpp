@@ -302,4 +302,53 @@ TEST_F(NotationTest, HistoryListsTheStateBeforeEveryMove) {
     EXPECT_EQ(captureStdout([] { printHistory(); }), "");
 }
 
+// Standard notation for PGN and EPD, each case with and without check marks.
+TEST_F(NotationTest, StandardMoveTextForGameRecords) {
+    struct StandardCase {
+        const char* fen;
+        const char* move;
+        const char* plain;
+        const char* marked;
+    };
+    const StandardCase cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "O-O", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "O-O-O", "O-O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8g8", "O-O", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "O-O-O", "O-O-O"},
+        {"5k2/8/8/8/8/8/8/4K2R w K -", "e1g1", "O-O", "O-O+"},  // the rook on f1 gives check
+        {"4k3/8/8/7b/8/5N2/8/1N1K4 w - -", "b1d2", "Nd2", "Nd2"},  // the other knight is pinned
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", "Nbd2", "Nbd2"},
+        {"4k3/8/8/8/3N4/8/3N4/4K3 w - -", "d2f3", "N2f3", "N2f3"},
+        {"4k3/8/8/8/8/Q7/8/Q1Q4K w - -", "a1b2", "Qa1b2", "Qa1b2"},  // file and rank both shared
+        {"4k3/8/8/8/8/Q7/8/Q1Q4K w - -", "a3b2", "Q3b2", "Q3b2"},
+        {"4k3/8/8/8/8/Q7/8/Q1Q4K w - -", "c1b2", "Qcb2", "Qcb2"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", "exd6", "exd6"},
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8q", "exd8=Q", "exd8=Q+"},
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8n", "exd8=N", "exd8=N"},
+        {"r1bqkbnr/pppp1ppp/8/4p3/2BnP3/5Q2/PPPP1PPP/RNB1K1NR w KQkq -", "f3f7", "Qxf7", "Qxf7#"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - -", "d8d1", "Rd1", "Rd1#"},
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", "f1b5", "Bb5", "Bb5+"},
+    };
+    for (const StandardCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setPosition(c.fen);
+        const std::string before = currentFen();
+        Move move{};
+        ASSERT_TRUE(findMove(c.move, move));
+        char text[MoveTextSize];
+        EXPECT_TRUE(standardMoveText(move, text, false));
+        EXPECT_STREQ(text, c.plain);
+        EXPECT_TRUE(standardMoveText(move, text, true));
+        EXPECT_STREQ(text, c.marked);
+        EXPECT_EQ(currentFen(), before);
+    }
+    // A pseudo-legal move that leaves the king attacked has no text.
+    setPosition("4k3/8/8/7b/8/5N2/8/1N1K4 w - -");
+    Move pinned{};
+    ASSERT_TRUE(findMove("f3d2", pinned));
+    char text[MoveTextSize] = "garbage";
+    EXPECT_FALSE(standardMoveText(pinned, text, true));
+    EXPECT_STREQ(text, "");
+}
+
 }  // namespace

@@ -81,10 +81,10 @@ TEST(InterpreterDialogue, UnknownCommands) {
         {"i2i4\n", unknown},
         {"e9e4\n", unknown},
         {"e2-e4\n", unknown},
-        // Commands the engine does not offer yet.
-        {"runsuite wac\n", unknown},
-        {"evalsuite wac\n", unknown},
-        {"play 2\n", unknown},
+        // The batch commands are whole words too.
+        {"runsuites wac\n", unknown},
+        {"evalsuit wac\n", unknown},
+        {"Play 2\n", unknown},
         {"ping 1\nping 2\n", unknown + unknown},
     };
     expectReplies(std::begin(cases), std::end(cases));

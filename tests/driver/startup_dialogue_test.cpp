@@ -19,7 +19,11 @@ struct StartCase {
     std::string expected;  // the whole output for the input "help\n"
 };
 
-const VyrFile suiteFile = {"tests/mysuite.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id \"a\";\n"};
+// One legal move, so the suite's search ends at once; its first line shows that the suite ran.
+const VyrFile suiteFile = {"tests/mysuite.epd", "7k/8/8/8/8/5B2/6PP/r6K w - - bm Bd1; id \"a\";\n"};
+const std::string suiteStart = "1 7k/8/8/8/8/5B2/6PP/r6K w - -  Bd1 id \"a\"\n";
+// The summary of a suite without positions; 0/0 prints as "nan" or "-nan".
+const std::string emptySuite = "nan 2K [1K 1K (50%)] 100%\n";
 
 TEST(StartupDialogue, CommandLineChoosesUsageSuiteOrInterpreter) {
     const std::string help = "help - displays this list\n";
@@ -32,12 +36,12 @@ TEST(StartupDialogue, CommandLineChoosesUsageSuiteOrInterpreter) {
         {"suite file elsewhere", {"mysuite", "30"}, {smallIni, {"mysuite.epd", ""}}, usageLine},
         {"missing file before xboard", {"nosuch.ini", "xboard"}, {smallIni}, usageLine},
         // A suite run starts without banner and ends without reading standard input.
-        {"suite", {"mysuite", "30"}, {smallIni, suiteFile}, ""},
-        {"suite seconds with blanks and sign", {"mysuite", "  +30"}, {smallIni, suiteFile}, ""},
-        {"suite overrides xboard", {"xboard", "mysuite", "30"}, {smallIni, suiteFile}, ""},
-        {"winboard taken as the suite name", {"winboard", "30"}, {smallIni, {"tests/winboard.epd", ""}}, ""},
+        {"suite", {"mysuite", "30"}, {smallIni, suiteFile}, suiteStart},
+        {"suite seconds with blanks and sign", {"mysuite", "  +30"}, {smallIni, suiteFile}, suiteStart},
+        {"suite overrides xboard", {"xboard", "mysuite", "30"}, {smallIni, suiteFile}, suiteStart},
+        {"winboard taken as the suite name", {"winboard", "30"}, {smallIni, {"tests/winboard.epd", ""}}, emptySuite},
         {"personality file and suite", {"person.ini", "mysuite", "30"}, {smallIni, suiteFile, {"person.ini", "6"}},
-         badMainMask},
+         badMainMask + suiteStart},
         // Not a positive number: the last argument is a personality file.
         {"zero is no suite", {"0"}, {smallIni, {"0", "1023 1023"}}, banner + help},
         {"console", {}, {smallIni}, banner + help},
@@ -50,8 +54,10 @@ TEST(StartupDialogue, CommandLineChoosesUsageSuiteOrInterpreter) {
         SCOPED_TRACE(c.name);
         VyrRun run = runVyr(c.arguments, "help\n", c.files);
         std::string output = run.output;
-        // Only the first help line matters here; the help text has its own test.
+        // Only the first help line or the first line of the suite matters here; each has its own tests.
         if (std::size_t at = output.find(help); at != std::string::npos) output.resize(at + help.size());
+        else if (at = output.find(suiteStart); at != std::string::npos) output.resize(at + suiteStart.size());
+        if (std::size_t at = output.find("-nan "); at != std::string::npos) output.erase(at, 1);
         EXPECT_EQ(output, c.expected);
         EXPECT_EQ(run.exitStatus, 0);
     }
