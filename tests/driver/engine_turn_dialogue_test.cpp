@@ -2,21 +2,21 @@
 // search commands. The thinking lines (their times vary) are left out of the comparisons.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "driver/dialogue.h"
+#include "support/test_support.h"
 
 namespace {
 
 // The output without the thinking lines "%2d %5d %6d %9ld ...".
 std::string withoutThinking(const std::string& output) {
-    static const std::regex thinking(R"([ \d]\d [ -]{0,4}-?\d+ [ \d]{5}\d [ \d]{8}\d .*)");
     std::istringstream in(output);
     std::string kept;
+    ThinkingLine parts;
     for (std::string line; std::getline(in, line);) {
-        if (!std::regex_match(line, thinking)) kept += line + "\n";
+        if (!parseThinkingLine(line, parts)) kept += line + "\n";
     }
     return kept;
 }
@@ -55,7 +55,9 @@ TEST(EngineTurnDialogue, MovesAndTheEndOfTheGame) {
 TEST(EngineTurnDialogue, DepthZeroStillPlaysALegalMove) {
     const std::string moves =
         withoutThinking(reply("setboard 4r1k1/8/8/6q1/4N3/8/8/4K3 w - -\nsd 0\ngo\nforce\n"));
-    EXPECT_TRUE(std::regex_match(moves, std::regex("move e1[d-f][12]\n"))) << moves;
+    EXPECT_TRUE(moves == "move e1d1\n" || moves == "move e1d2\n" || moves == "move e1e2\n" ||
+                moves == "move e1f1\n" || moves == "move e1f2\n")
+        << moves;
 }
 
 TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
@@ -64,8 +66,8 @@ TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
                               {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
     const std::string moves = withoutThinking(run.output);
-    EXPECT_TRUE(std::regex_match(moves, std::regex("\nfeature setboard=1\nfeature done=1\nmove [a-h][1-8][a-h][1-8]\n")))
-        << moves;
+    EXPECT_TRUE(matchesPattern(moves, "\nfeature setboard=1\nfeature done=1\nmove ~\n")) << moves;
+    EXPECT_EQ(moves.size(), std::string("\nfeature setboard=1\nfeature done=1\nmove e7e5\n").size()) << moves;
     // The log holds the new-game marker and the search's time budget and record.
     const std::string log = readRunFile(run, "log.txt");
     EXPECT_EQ(log.find("\n**** NEW GAME ****\n"), 0u) << log;
@@ -80,14 +82,14 @@ TEST(EngineTurnDialogue, TheLineThatStoppedTheSearchIsReadAfterwards) {
     // A long think is cut short by the waiting line, which is then executed as a command.
     const VyrRun run = runVyr({"xboard"}, "st 30\ngo\nfen\n", {smallIni}, 10);
     const std::string moves = withoutThinking(run.output);
-    EXPECT_TRUE(std::regex_match(moves, std::regex("move ([a-h][1-8]){2}\n\\S+ b KQkq -\n"))) << moves;
+    EXPECT_TRUE(matchesPattern(moves, "move ~\n~ b KQkq -\n")) << moves;
 }
 
 TEST(EngineTurnDialogue, SearchCommands) {
     EXPECT_EQ(reply("eval\n"), "0\n");
     EXPECT_EQ(reply("setboard 4k3/8/8/8/8/8/8/R3K3 b - -\neval\n").substr(0, 1), "-");
     // search prints its value and the deepest ply the quiescence search reached.
-    EXPECT_TRUE(std::regex_match(reply("search 3\n"), std::regex("-?\\d+\n\\d+\n")));
+    EXPECT_TRUE(matchesPattern(reply("search 3\n"), "#\n#\n"));
     EXPECT_EQ(reply("setboard k7/1Q6/1K6/8/8/8/8/8 b - -\nsearch 3\n"), "-10000\n0\n");
     // analyze thinks aloud and plays nothing; the position stays.
     const std::string analysis = reply("sd 3\nanalyze\nfen\n");

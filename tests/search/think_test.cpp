@@ -2,7 +2,6 @@
 // and mate marks, the statistics, the log record, and the test suites' expected moves.
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "platform/platform.h"
@@ -21,19 +20,16 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-// "%2d %5d %6d %9ld " and what follows it.
-const std::regex iterationLine(R"(([ \d]\d) ([ -]{0,4}-?\d+) ([ \d]{5}\d) ([ \d]{8}\d) (.*))");
-
 TEST_F(ThinkTest, OneLinePerIterationWithTheVariation) {
     const Thought thought = thinkToDepth(4);
     const std::vector<std::string> printed = lines(thought.output);
     ASSERT_EQ(printed.size(), 4u);
     for (std::size_t i = 0; i < printed.size(); ++i) {
         SCOPED_TRACE(printed[i]);
-        std::smatch parts;
-        ASSERT_TRUE(std::regex_match(printed[i], parts, iterationLine));
-        EXPECT_EQ(std::stoi(parts[1]), static_cast<int>(i) + 1);
-        EXPECT_EQ(parts[5].str()[0], ' ');  // the variation's moves, each after a blank
+        ThinkingLine parts;
+        ASSERT_TRUE(parseThinkingLine(printed[i], parts));
+        EXPECT_EQ(parts.depth, static_cast<int>(i) + 1);
+        EXPECT_EQ(parts.rest[0], ' ');  // the variation's moves, each after a blank
     }
     EXPECT_EQ(iterationDepth, 4);  // the index after the last completed iteration
     EXPECT_TRUE(isLegalHere(thought.move));
@@ -72,16 +68,16 @@ TEST_F(ThinkTest, AspirationFailuresAreReportedAndRepeated) {
         ttStore(10, stored, ExactBound, e2e4);
         const std::vector<std::string> printed = lines(thinkToDepth(2).output);
         ASSERT_GE(printed.size(), 3u);
-        std::smatch parts;
-        ASSERT_TRUE(std::regex_match(printed[0], parts, iterationLine)) << printed[0];
-        EXPECT_EQ(std::stoi(parts[1]), 1);
+        ThinkingLine parts;
+        ASSERT_TRUE(parseThinkingLine(printed[0], parts)) << printed[0];
+        EXPECT_EQ(parts.depth, 1);
         if (stored > 0) {
-            EXPECT_EQ(parts[5].str(), " <->");
+            EXPECT_EQ(parts.rest, " <->");
         } else {
-            EXPECT_TRUE(std::regex_match(parts[5].str(), std::regex(R"( \S+ <\+>)"))) << printed[0];
+            EXPECT_TRUE(matchesPattern(parts.rest, " ~ <+>")) << printed[0];
         }
-        ASSERT_TRUE(std::regex_match(printed[1], parts, iterationLine)) << printed[1];
-        EXPECT_EQ(std::stoi(parts[1]), 1);  // the same iteration again
+        ASSERT_TRUE(parseThinkingLine(printed[1], parts)) << printed[1];
+        EXPECT_EQ(parts.depth, 1);  // the same iteration again
     }
 }
 
@@ -89,10 +85,12 @@ TEST_F(ThinkTest, StatisticsWhenSayIsOn) {
     sayMode = 2;
     captureStdout([] { ttResize(0); });  // one entry: the usage figure must not divide by the mask
     const std::string output = thinkToDepth(3).output;
-    const std::regex statistics(
-        "Knps: \\d+\\[r=\\d+ q=\\d+\\(\\d+%\\)\\]\nfh=\\d+% bf=-?\\d+\\.\\d\\d\next: ck=\\d+ p7=\\d+ mt=\\d+ "
-        "1r=\\d+ re=\\d+ delay=0 good=\\d+ \nred: nm=\\d+ fc=\\d+ zg=0 \nht=0%\n$");
-    EXPECT_TRUE(std::regex_search(output, statistics)) << output;
+    const std::size_t at = output.rfind("Knps: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_TRUE(matchesPattern(output.substr(at),
+                               "Knps: #[r=# q=#(#%)]\nfh=#% bf=#.#\next: ck=# p7=# mt=# 1r=# re=# delay=0 good=# \n"
+                               "red: nm=# fc=# zg=0 \nht=0%\n"))
+        << output;
     // Each root move shows its progress on a line of its own, ended by a carriage return.
     EXPECT_NE(output.find(" 1[ 0]        0   1/ 20  d4  \r"), std::string::npos) << output;
 }
@@ -104,16 +102,16 @@ TEST_F(ThinkTest, EverySearchIsRecordedInTheLog) {
     logFile.close();
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex record(
+    const std::string record =
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"
-        "\\S+ -?\\d+\n"
-        "Knps: \\d+ nodes: \\d+ qnodes: \\d+\\(\\d+%\\)\n"
-        "depth: 2\\(\\d+\\)\n"
-        "fail-high 1: \\d+ branch factor: \\S+\n"
-        "extensions: check: \\d+ p7: \\d+ mate: \\d+ 1reply: \\d+ recap: \\d+ delay: 0\\(\\d+\\)\n"
-        "reductions: null: \\d+ futile: \\d+\n"
-        "hash usage: \\d+%\n\n");
-    EXPECT_TRUE(std::regex_match(text, record)) << text;
+        "~ #\n"
+        "Knps: # nodes: # qnodes: #(#%)\n"
+        "depth: 2(#)\n"
+        "fail-high 1: # branch factor: ~\n"
+        "extensions: check: # p7: # mate: # 1reply: # recap: # delay: 0(#)\n"
+        "reductions: null: # futile: #\n"
+        "hash usage: #%\n\n";
+    EXPECT_TRUE(matchesPattern(text, record)) << text;
     std::string scoreLine = " ";  // built in steps: g++ 12 warns wrongly about one concatenation
     scoreLine += std::to_string(thought.move.score);
     scoreLine += '\n';

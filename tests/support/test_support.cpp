@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "board/board.h"
@@ -38,4 +39,54 @@ std::string captureStdout(const std::function<void()>& action) {
     action();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+static bool matchFrom(const char* text, const char* pattern) {
+    for (; *pattern != '\0'; ++pattern) {
+        if (*pattern == '#') {
+            if (*text == '-') ++text;
+            if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+            while (std::isdigit(static_cast<unsigned char>(*text))) ++text;
+        } else if (*pattern == '~') {
+            const char* start = text;
+            while (*text != '\0' && *text != ' ' && *text != '\n' && *text != '\r') ++text;
+            if (text == start) return false;
+            // A word may end anywhere the rest of the pattern can begin: try every end, longest first.
+            for (const char* end = text; end > start; --end)
+                if (matchFrom(end, pattern + 1)) return true;
+            return false;
+        } else if (*text++ != *pattern) {
+            return false;
+        }
+    }
+    return *text == '\0';
+}
+
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+    return matchFrom(text.c_str(), pattern.c_str());
+}
+
+// One right-aligned number filling a field of `width` characters.
+static bool fieldNumber(const std::string& field, long long& value) {
+    std::size_t at = field.find_first_not_of(' ');
+    if (at == std::string::npos) return false;
+    const std::string digits = field.substr(at);
+    if (!matchesPattern(digits, "#")) return false;
+    value = std::stoll(digits);
+    return true;
+}
+
+bool parseThinkingLine(const std::string& line, ThinkingLine& parts) {
+    // Widths 2, 5, 6 and 9, each field followed by one blank.
+    static constexpr int widths[] = {2, 5, 6, 9};
+    long long values[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (line.size() < at + widths[i] + 1 || line[at + widths[i]] != ' ') return false;
+        if (!fieldNumber(line.substr(at, widths[i]), values[i])) return false;
+        at += widths[i] + 1;
+    }
+    parts = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]), values[3],
+             line.substr(at)};
+    return true;
 }

@@ -15,3 +15,19 @@ std::string testDataPath(const char* name);
 
 // What the engine writes to standard output while `action` runs.
 std::string captureStdout(const std::function<void()>& action);
+
+// Whether `text` has the shape of `pattern`: '#' in the pattern stands for an integer (an optional minus
+// sign and one or more digits), '~' for a word (one or more characters other than blanks and line ends),
+// every other character for itself. (The standard regex library trips g++ 12's warnings under -Werror.)
+bool matchesPattern(const std::string& text, const std::string& pattern);
+
+// The parts of a thinking line "%2d %5d %6d %9ld " followed by `rest`; false when the line has another
+// shape.
+struct ThinkingLine {
+    int depth;
+    int score;
+    int centiseconds;
+    long long nodes;
+    std::string rest;
+};
+bool parseThinkingLine(const std::string& line, ThinkingLine& parts);
