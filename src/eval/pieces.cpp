@@ -1,6 +1,312 @@
-// Piece placement and threats. Until these terms are built they add nothing; the king-attack inputs stay 0.
+// Piece placement and threats: one walk over both colours' pieces reading the attack map (no moves are
+// generated). Scores queens, rooks, bishops and knights on their squares, rook files and ranks, trapped,
+// boxed and blocked pieces, outposts, development and threats against the side to move, and gathers the
+// king-attack inputs of the king-safety terms.
+#include <cstdint>
+
+#include "board/board.h"
 #include "eval/eval.h"
+#include "eval/eval_internal.h"
+
+// By king distance.
+static constexpr int tropismByDistance[8] = {0, 12, 12, 6, 2, 0, 0, 0};
+
+static constexpr int outpostGrid[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},    //
+    {0, 0, 6, 12, 12, 6, 0, 0},  // rank 7
+    {0, 0, 12, 18, 18, 12, 0, 0},
+    {0, 0, 12, 15, 15, 12, 0, 0},
+    {0, 0, 0, 6, 6, 0, 0, 0},  // rank 4
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},
+};
+static constexpr std::array<int, 128> outpostValue[2] = {boardTable(outpostGrid, false),
+                                                          boardTable(outpostGrid, true)};
+
+static constexpr int centreGrid[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 3, 3, 3, 3, 0, 0}, {0, 0, 3, 5, 5, 3, 0, 0},
+    {0, 0, 3, 5, 5, 3, 0, 0}, {0, 0, 3, 3, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+};
+static constexpr std::array<int, 128> centrePawnWeight = boardTable(centreGrid, false);
+
+// A king square's bits shifted down by one meet the bits of the rook squares it hems in on its own side:
+// king f1 or g1 with rook g1, h1 or h2; king b1 or c1 with rook a1, a2 or b1; the same for Black.
+static constexpr int rookTrapGrid[8][8] = {
+    {64, 192, 128, 0, 0, 8, 12, 4}, {64, 0, 0, 0, 0, 0, 0, 4}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0},       {0, 0, 0, 0, 0, 0, 0, 0}, {16, 0, 0, 0, 0, 0, 0, 1}, {16, 48, 32, 0, 0, 2, 3, 1},
+};
+static constexpr std::array<int, 128> rookTrapBits = boardTable(rookTrapGrid, false);
+// Only a king square's upper bit of each wing's pair may be shifted: the lower one would land on the
+// other side's bits (a king on g8 would trap a rook on f1).
+static constexpr int KingTrapBits = 0xAA;
+
+// The square of the enemy pawn that shuts a bishop in on a7, b8, g8 or h7 (White) or a2, b1, g1, h2 (Black).
+static int bishopTrapSquare(int colour, int square) {
+    switch (colour == White ? square : 112 - rowOf(square) * 16 + fileOf(square)) {
+    case 16: case 1: return colour == White ? 33 : 81;    // a7, b8 -> b6 (a2, b1 -> b3)
+    case 6: case 23: return colour == White ? 38 : 86;    // g8, h7 -> g6 (g1, h2 -> g3)
+    default: return NoSquare;
+    }
+}
+
+// The step of a walk toward the target along a diagonal. On the target's own row or file both diagonals
+// are equally near; the one toward the middle of the board is taken, so the walk stays on the board and
+// the colours walk mirrored ways.
+static int diagonalStep(int from, int target) {
+    const int dr = rowOf(target) - rowOf(from);
+    const int df = fileOf(target) - fileOf(from);
+    const int vertical = dr > 0 ? 16 : dr < 0 ? -16 : rowOf(from) < 4 ? 16 : -16;
+    const int horizontal = df > 0 ? 1 : df < 0 ? -1 : fileOf(from) < 4 ? 1 : -1;
+    return vertical + horizontal;
+}
+
+static int lineStep(int piece, int from, int target) {
+    const int dr = rowOf(target) - rowOf(from);
+    const int df = fileOf(target) - fileOf(from);
+    const int adr = dr < 0 ? -dr : dr;
+    const int adf = df < 0 ? -df : df;
+    const int vertical = dr > 0 ? 16 : -16;
+    const int horizontal = df > 0 ? 1 : -1;
+    if (piece == Rook) return adr > adf ? vertical : horizontal;
+    if (piece == Queen) {
+        if (adr > 2 * adf) return vertical;
+        if (adf > 2 * adr) return horizontal;
+    }
+    return diagonalStep(from, target);
+}
+
+// Walks from the piece toward the enemy king and returns what reaching the king's near squares adds to the
+// colour's line attacks: the starting count, one more for each own piece sliding the same way that the
+// walk passes (a battery); 0 when anything else ends the walk first.
+static int lineAttack(int colour, int piece, int from, int enemyKing, int count) {
+    const Position& p = position;
+    const int step = lineStep(piece, from, enemyKing);
+    const bool straight = step == 1 || step == -1 || step == 16 || step == -16;
+    for (int square = from + step; onBoard(square); square += step) {
+        if (squareDistance[square - enemyKing] < 3) return count;
+        const BoardSquare& there = p.board[square];
+        if (there.piece == Empty) continue;
+        if (there.colour != colour) return 0;
+        const bool battery = there.piece == Queen || (there.piece == Rook && straight) ||
+                             (there.piece == Bishop && !straight);
+        if (!battery) return 0;
+        count += 1;
+    }
+    return 0;
+}
+
+int outpostBonus(int colour, int square) {
+    const EvalScratch& e = evalScratch;
+    const int value = outpostValue[colour][square];
+    if (value == 0) return 0;
+    // No enemy pawn stands behind this row on a neighbouring file, so none can ever attack the square.
+    const PawnFiles theirs = pawnFiles(e, colour ^ 1);
+    const int x = fileOf(square) + 1;
+    const int row = rowOf(square);
+    if (beyond(colour, theirs.rear[x - 1], row) || beyond(colour, theirs.rear[x + 1], row)) return 0;
+    const bool pawnDefended = (position.attacks[square] & e.pieceBits[colour][Pawn]) != 0;
+    return pawnDefended ? value + value / 2 : value;
+}
+
+// A bishop none of whose diagonal neighbours frees it: an inner square without an own pawn, or an edge
+// square other than a corner without an own piece.
+static bool bishopBlocked(int colour, int square) {
+    for (const int step : diagonalDirs) {
+        const int next = square + step;
+        if (!onBoard(next)) continue;
+        const int row = rowOf(next);
+        const int file = fileOf(next);
+        const bool edgeRow = row == 0 || row == 7;
+        const bool edgeFile = file == 0 || file == 7;
+        if (edgeRow && edgeFile) continue;
+        const BoardSquare& there = position.board[next];
+        if (!edgeRow && !edgeFile) {
+            if (there.piece != Pawn || there.colour != colour) return false;
+        } else if (there.colour != colour) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Threats against one colour's pieces: how many, and the two largest values.
+struct ThreatRecord {
+    int count;
+    int top;
+    int second;
+
+    void add(int value) {
+        count += 1;
+        if (value > top) {
+            second = top;
+            top = value;
+        } else if (value > second) {
+            second = value;
+        }
+    }
+};
+
+// What one colour's walk adds up, kept apart from the scratch until the walk ends.
+struct ColourTerms {
+    int bonus;
+    int penalty;
+    int enemyPenalty;  // the colour's credits that are counted as the enemy's debits
+    int kingLines;
+    int kingTropism;
+    int kingGuard;
+    int undeveloped;
+    bool queenOut;
+    ThreatRecord threats;
+    int bishops[2];     // by square shade
+    int pawnWeight[2];  // centre weight of the colour's pawns by square shade
+};
+
+}  // namespace
+
+static ColourTerms scoreColour(const EvalScratch& e, int colour) {
+    const Position& p = position;
+    const int enemy = colour ^ 1;
+    const int enemyKing = p.pieceList[enemy][0];
+    const int ownKing = p.pieceList[colour][0];
+    const std::uint32_t enemyAttackers = enemyBits[colour];
+    const std::uint32_t ownDefenders = enemyBits[enemy];
+    const std::uint32_t enemyPawns = e.pieceBits[enemy][Pawn];
+    const std::uint32_t enemyMinors = e.minorBits[enemy];
+    const std::uint32_t enemyRooks = e.pieceBits[enemy][Rook];
+    const std::uint32_t ownRooks = e.pieceBits[colour][Rook];
+    const int homeRow = colour == White ? 7 : 0;
+    ColourTerms t{};
+
+    for (int slot = 0; slot < 16; ++slot) {
+        const int square = p.pieceList[colour][slot];
+        if (square == NoSquare) continue;
+        const std::uint32_t attackers = p.attacks[square];
+        const bool threatened = (attackers & enemyAttackers) != 0;
+        const bool defended = (attackers & ownDefenders) != 0;
+        const bool pawnAttacked = (attackers & enemyPawns) != 0;
+        const int toEnemyKing = squareDistance[square - enemyKing];
+        const int toOwnKing = squareDistance[square - ownKing];
+
+        switch (p.board[square].piece) {
+        case King:
+            if (threatened) t.threats.add(10);
+            break;
+
+        case Queen:
+            t.bonus += pieceSquare[Queen][colour][square];
+            if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+            t.kingLines += lineAttack(colour, Queen, square, enemyKing, 6);
+            if (advancement(colour, rowOf(square)) > 1) t.queenOut = true;
+            t.kingTropism += 2 * tropismByDistance[toEnemyKing];
+            t.kingGuard += tropismByDistance[toOwnKing];
+            if (threatened && !defended) t.threats.add(9);
+            else if (threatened && pawnAttacked) t.threats.add(8);
+            else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(6);
+            else if (threatened && (attackers & enemyRooks) != 0) t.threats.add(4);
+            break;
+
+        case Rook: {
+            t.bonus += pieceSquare[Rook][colour][square];
+            t.kingTropism += tropismByDistance[toEnemyKing];
+            t.kingGuard += tropismByDistance[toOwnKing] / 2;
+            t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
+            if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+
+            bool boxed = true;
+            for (const int step : straightDirs)
+                if (onBoard(square + step) && p.board[square + step].piece == Empty) boxed = false;
+            if (boxed) t.penalty += personality.rookBoxedPenalty;
+
+            // The seventh and eighth ranks.
+            if (advancement(colour, rowOf(square)) >= 6) t.enemyPenalty += personality.rookSeventhBonus;
+
+            const int x = fileOf(square) + 1;
+            const PawnFiles own = pawnFiles(e, colour);
+            const PawnFiles theirs = pawnFiles(e, enemy);
+            if (own.rear[x] == own.noRear) {
+                t.penalty -= theirs.rear[x] == theirs.noRear ? personality.rookOpenFileBonus
+                                                             : personality.rookHalfOpenFileBonus;
+            } else if ((rookTrapBits[square] & ((rookTrapBits[ownKing] & KingTrapBits) >> 1)) != 0) {
+                t.penalty += personality.trappedRookPenalty;
+            }
+
+            if (threatened && !defended) t.threats.add(5);
+            else if (threatened && pawnAttacked) t.threats.add(4);
+            else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(2);
+            break;
+        }
+
+        case Bishop: {
+            const int trap = bishopTrapSquare(colour, square);
+            if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
+                (p.attacks[trap] & enemyAttackers) != 0)
+                t.penalty += personality.trappedBishopPenalty;
+            t.bonus += pieceSquare[Bishop][colour][square];
+            t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
+            t.kingTropism += tropismByDistance[toEnemyKing];
+            t.bishops[squareShade(square)] += 1;
+            t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
+            t.kingGuard += tropismByDistance[toOwnKing];
+            if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
+            t.enemyPenalty += outpostBonus(colour, square);
+            if (threatened && !defended) t.threats.add(3);
+            else if (threatened && pawnAttacked) t.threats.add(2);
+            break;
+        }
+
+        case Knight:
+            t.bonus += pieceSquare[Knight][colour][square];
+            t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
+            if (toEnemyKing < 4) t.kingLines += 4;
+            t.kingTropism += tropismByDistance[toEnemyKing];
+            t.kingGuard += tropismByDistance[toOwnKing];
+            t.enemyPenalty += outpostBonus(colour, square);
+            if (threatened && !defended) t.threats.add(3);
+            else if (threatened && pawnAttacked) t.threats.add(2);
+            break;
+
+        case Pawn:
+            t.pawnWeight[squareShade(square)] += centrePawnWeight[square];
+            if (toEnemyKing < 3) t.kingLines += 1;
+            if (threatened && !defended) t.threats.add(1);
+            break;
+
+        default:
+            break;
+        }
+    }
+    return t;
+}
 
 void evaluatePieces() {
-    evalScratch.kingLines[0] = evalScratch.kingLines[1] = 0;
+    EvalScratch& e = evalScratch;
+    const int side = position.side;
+    ColourTerms terms[2];
+    terms[side ^ 1] = scoreColour(e, side ^ 1);
+    terms[side] = scoreColour(e, side);
+
+    for (int colour = White; colour <= Black; ++colour) {
+        const ColourTerms& t = terms[colour];
+        e.bonus[colour] += t.bonus;
+        e.penalty[colour] += t.penalty;
+        e.penalty[colour ^ 1] += t.enemyPenalty;
+        e.kingLines[colour] = t.kingLines;
+        e.kingTropism[colour] += t.kingTropism;
+        e.kingGuard[colour] += t.kingGuard;
+        e.undeveloped[colour] += t.undeveloped;
+        e.threatTop[colour] = t.threats.top;
+        e.threatSecond[colour] = t.threats.second;
+        e.penalty[colour] += e.undeveloped[colour] * personality.undevelopedPenalty;
+        if (t.queenOut) e.penalty[colour] += e.undeveloped[colour] * personality.earlyQueenPenalty;
+        // Bishops on the squares of their own central pawns.
+        e.penalty[colour] += t.bishops[0] * t.pawnWeight[0] + t.bishops[1] * t.pawnWeight[1];
+    }
+
+    // Only the side to move must answer its threats now.
+    const ThreatRecord& threats = terms[side].threats;
+    if (threats.count >= 2) e.penalty[side] += threats.second * personality.multiThreatWeight;
+    else if (threats.count == 1) e.penalty[side] += threats.top + personality.singleThreatBase;
 }
