@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "driver/driver.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
@@ -77,6 +78,7 @@ static CommandLine readCommandLine(int argc, char** argv) {
 }
 
 int runEngine(int argc, char** argv) {
+    bookInit(static_cast<std::uint64_t>(nowSeconds()));
     loadPersonality("default.ini");
     logFile.open("log.txt", std::ios::out | std::ios::trunc);
 

@@ -1,0 +1,2 @@
+#include "book/book.h"
+const BookTable bookTable = {};
