@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // -- codes and records --------------------------------------------------------------------------------------
@@ -36,6 +37,8 @@ struct BookTable {
     BookRecord records[BookPositions];
 };
 static_assert(sizeof(BookHeader) == 32 && sizeof(BookRecord) == 32);
+static_assert(offsetof(BookHeader, minPieces) == 20);
+static_assert(offsetof(BookRecord, weight) == 14 && offsetof(BookRecord, moveCode) == 20);
 static_assert(sizeof(BookTable) == 32 * (BookPositions + 1));
 
 // A position as the book sees it: bytes 0..63 the squares a1, b1, .., h8 with a piece code (0 empty,
