@@ -36,7 +36,8 @@ BookBoard bookBoardOfPosition() {
         int colour;
         int right;
     };
-    static constexpr CastlingRook castlingRooks[4] = {{112, White, 2}, {119, White, 1}, {0, Black, 8}, {7, Black, 4}};
+    static constexpr CastlingRook castlingRooks[4] = {
+        {112, White, 2}, {119, White, 1}, {0, Black, 8}, {7, Black, 4}};
 
     BookBoard board = {};
     for (int i = 0; i < 64; ++i) {
@@ -46,8 +47,8 @@ BookBoard bookBoardOfPosition() {
         int code = bookPiece[content.piece];
         if (content.piece == Rook) {
             for (const CastlingRook& rook : castlingRooks) {
-                if (rook.square == square && rook.colour == content.colour && (position.castling & rook.right) != 0)
-                    code = 7;
+                const bool hasRight = (position.castling & rook.right) != 0;
+                if (rook.square == square && rook.colour == content.colour && hasRight) code = 7;
             }
         }
         board[i] = static_cast<std::uint8_t>(code + (content.colour == Black ? 8 : 0));
