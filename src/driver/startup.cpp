@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "driver/driver_internal.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
@@ -99,6 +100,7 @@ static std::string defaultPersonalityPath() {
 }
 
 int runEngine(int argc, char** argv) {
+    bookInit(static_cast<std::uint64_t>(nowSeconds()));
     startupLineOpen = !loadPersonality(defaultPersonalityPath().c_str());
     logFile.open("log.txt", std::ios::out | std::ios::trunc);
 

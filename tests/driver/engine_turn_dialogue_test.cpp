@@ -62,7 +62,7 @@ TEST(EngineTurnDialogue, DepthZeroStillPlaysALegalMove) {
 
 TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
     // The GUI's side of a game start: the engine plays Black and answers White's first move at once.
-    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnew\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
+    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnew\nnobook\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
                               {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
     const std::string moves = withoutThinking(run.output);
@@ -80,7 +80,7 @@ TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
 
 TEST(EngineTurnDialogue, TheLineThatStoppedTheSearchIsReadAfterwards) {
     // A long think is cut short by the waiting line, which is then executed as a command.
-    const VyrRun run = runVyr({"xboard"}, "st 30\ngo\nfen\n", {smallIni}, 10);
+    const VyrRun run = runVyr({"xboard"}, "nobook\nst 30\ngo\nfen\n", {smallIni}, 10);
     const std::string moves = withoutThinking(run.output);
     EXPECT_TRUE(matchesPattern(moves, "move ~\n~ b KQkq -\n")) << moves;
 }

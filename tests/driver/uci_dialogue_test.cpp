@@ -27,8 +27,9 @@ const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3"
                                           "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
                                           "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
 
+// The book is switched off so that searches run from the opening positions too.
 VyrRun runUci(const std::string& input, int timeoutSeconds = 20) {
-    return runVyr({"uci"}, input, {smallIni}, timeoutSeconds);
+    return runVyr({"uci"}, "setoption name OwnBook value false\n" + input, {smallIni}, timeoutSeconds);
 }
 
 std::vector<std::string> linesOf(const std::string& output) {
@@ -295,9 +296,11 @@ TEST(UciDialogue, NodeLimitEndsTheSearchNearIt) {
     ASSERT_GE(lines.size(), 2u);
     const std::string& effort = lines[lines.size() - 2];  // the search's last line, before bestmove
     ASSERT_EQ(effort.rfind("info nodes ", 0), 0u) << run.output;
-    // Nothing else ends a search without a clock; the limit is polled often enough to overshoot by little.
+    // Nothing else ends a search without a clock; the limit is polled when either counter passes a multiple of
+    // 1024, but only where the search reads its poll (not at the node counted for a horizon's quiescence
+    // search, nor at one that ends early), so it may overshoot by a few polls.
     EXPECT_GE(infoField(effort, "nodes"), 20000);
-    EXPECT_LE(infoField(effort, "nodes"), 20000 + 2 * 1024);
+    EXPECT_LE(infoField(effort, "nodes"), 20000 + 4 * 1024);
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
 }
 

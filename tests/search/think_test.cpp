@@ -159,7 +159,11 @@ TEST_F(ThinkTest, ThreeIterationsOnTheExpectedMoveEndTheSearch) {
     setPosition("1r5k/P7/8/8/8/8/8/K7 w - -");
     const Thought thought = thinkToDepth(40, "axb8=Q");
     EXPECT_EQ(coordinates(thought.move), "a7b8q");
-    EXPECT_EQ(lines(thought.output).size(), 3u);
+    int completed = 0;  // lines of iterations inside their window; a fail-high line repeats an iteration
+    for (const std::string& line : lines(thought.output))
+        if (!matchesPattern(line.substr(line.size() < 4 ? 0 : line.size() - 4), " <+>")) ++completed;
+    EXPECT_EQ(completed, 3);
+    EXPECT_EQ(iterationDepth, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
 #include "search/search.h"
@@ -16,6 +17,7 @@ void startForTests() {
         initTables();
         tablesBuilt = true;
     }
+    bookInit(1);  // a fixed seed: the book's choices repeat from run to run
     personality = defaultPersonality;
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
