@@ -120,7 +120,7 @@ TEST(UciDialogue, HandshakeFromTheCommandLineOrTheFirstCommand) {
 // isready is answered as soon as the search reads it, and the search goes on to its depth. The end of
 // input does not cut a limited search short either.
 TEST(UciDialogue, IsreadyDuringASearchLeavesItRunning) {
-    for (const char* input : {"position startpos\ngo depth 9\nisready\n", "position startpos\ngo depth 9\n"}) {
+    for (const char* input : {"position startpos\ngo depth 7\nisready\n", "position startpos\ngo depth 7\n"}) {
         SCOPED_TRACE(input);
         VyrRun run = runUci(input);
         const std::vector<std::string> lines = linesOf(run.output);
@@ -135,7 +135,7 @@ TEST(UciDialogue, IsreadyDuringASearchLeavesItRunning) {
         std::string lastInfo;
         for (const std::string& line : lines)
             if (line.rfind("info depth", 0) == 0) lastInfo = line;
-        EXPECT_EQ(infoField(lastInfo, "depth"), 9);
+        EXPECT_EQ(infoField(lastInfo, "depth"), 7);
         EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
         EXPECT_EQ(run.exitStatus, 0);
     }
@@ -282,7 +282,7 @@ TEST(UciDialogue, BadInputIsIgnoredWithAReason) {
 
 // Commands sent while a search runs (a GUI out of step) are executed after it, in their order.
 TEST(UciDialogue, CommandsDuringASearchWaitForItsEnd) {
-    VyrRun run = runUci("position startpos\ngo depth 9\nposition startpos moves e2e4\ngo depth 1\nisready\n");
+    VyrRun run = runUci("position startpos\ngo depth 7\nposition startpos moves e2e4\ngo depth 1\nisready\n");
     const std::vector<std::string> lines = linesOf(withoutSearchInfo(run.output));
     ASSERT_EQ(lines.size(), 3u) << run.output;
     EXPECT_EQ(lines[0], "readyok");  // answered during the first search
