@@ -1,0 +1,123 @@
+// The engine's turn in-process, where a long game history is needed: the draw offer, the fifty-move rule and
+// the repetition announced after the engine's own move, and the score volatility behind the offer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board/board_test_helpers.h"
+#include "driver/driver.h"
+#include "search/search.h"
+#include "support/test_support.h"
+
+namespace {
+
+class EngineTurnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startForTests();
+        pollConsole = false;  // the test's own standard input must not stop a search
+    }
+    void TearDown() override { pollConsole = true; }
+};
+
+// The engine plays the side to move at depth 1 from the current position; returns what it printed.
+std::string engineMoves(InterpreterState& state) {
+    state.engineSide = position.side;
+    state.maxDepth = 0;
+    state.ownTime = 1 << 30;
+    state.useBook = false;
+    std::string output;
+    output = captureStdout([&] { EXPECT_FALSE(engineTurn(state)); });
+    return output;
+}
+
+// Plays blank-separated moves as typed at the board (a typed move carries the score 0); false at the first
+// one the board refuses.
+bool typeMoves(InterpreterState& state, const std::string& moves) {
+    state.engineSide = NoColour;
+    std::size_t at = 0;
+    while (at < moves.size()) {
+        std::size_t end = moves.find(' ', at);
+        if (end == std::string::npos) end = moves.size();
+        if (end > at) {
+            const int before = position.undoCount;
+            captureStdout([&] { executeLine(state, (moves.substr(at, end - at) + "\n").c_str()); });
+            if (position.undoCount != before + 1) return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// Everything but the thinking lines.
+std::string announcements(const std::string& output) {
+    std::string kept;
+    std::size_t at = 0;
+    for (std::size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        ThinkingLine parts;
+        if (!parseThinkingLine(line, parts)) kept += line + "\n";
+    }
+    return kept;
+}
+
+TEST_F(EngineTurnTest, ADeadLevelGameOffersADrawBeforeTheMove) {
+    // Knight against knight evaluates to 0: forty moves of shuffling keep every score at 0.
+    setPosition("4k3/8/2n5/8/8/2N5/8/4K3 w - -");
+    std::string moves;
+    for (int i = 0; i < 20; ++i) moves += "c3b1 c6b8 b1c3 b8c6 ";
+    InterpreterState state;
+    ASSERT_TRUE(typeMoves(state, moves));
+    ASSERT_EQ(position.undoCount, 81);
+    state.oppTime = 1000;
+    const std::string said = announcements(engineMoves(state));
+    EXPECT_EQ(said.rfind("offer draw\nmove ", 0), 0u) << said;
+
+    // Without the opponent's clock no offer is made.
+    setPosition("4k3/8/2n5/8/8/2N5/8/4K3 w - -");
+    InterpreterState silent;
+    ASSERT_TRUE(typeMoves(silent, moves));
+    EXPECT_EQ(announcements(engineMoves(silent)).rfind("move ", 0), 0u);
+}
+
+TEST_F(EngineTurnTest, TheFiftyMoveRuleEndsTheGameAfterTheEnginesMove) {
+    // King and knight against king: every move is quiet. 99 half-moves made, the engine's is the 100th.
+    setPosition("4k3/8/8/8/8/8/8/1N2K3 w - -");
+    std::string moves;
+    for (int i = 0; i < 24; ++i) moves += "b1c3 e8d8 c3b1 d8e8 ";
+    moves += "b1c3 e8d8 c3b1";
+    InterpreterState state;
+    ASSERT_TRUE(typeMoves(state, moves));
+    ASSERT_EQ(position.fifty, 99);
+    const std::string said = announcements(engineMoves(state));
+    EXPECT_TRUE(matchesPattern(said, "move ~\n1/2-1/2 {Draw by 50 move rule}\n")) << said;
+    EXPECT_EQ(state.engineSide, GameOver);
+}
+
+TEST_F(EngineTurnTest, TheEnginesMoveThatRepeatsThePositionAThirdTimeEndsTheGame) {
+    // White's king has one move on a1 and one on a2; Black's king walks h8-g8 and back.
+    setPosition("1r5k/8/8/8/1p6/8/8/K7 w - -");
+    InterpreterState state;
+    ASSERT_TRUE(typeMoves(state, "a1a2 h8g8 a2a1 g8h8 a1a2 h8g8 a2a1 g8h8"));
+    const std::string said = announcements(engineMoves(state));
+    EXPECT_EQ(said, "move a1a2\n1/2-1/2 {Draw by repetition}\n");
+    EXPECT_EQ(state.engineSide, GameOver);
+}
+
+TEST_F(EngineTurnTest, ScoreVolatilitySumsTheChangesOverTheEnginesLastNineMoves) {
+    setPosition("4k3/8/2n5/8/8/2N5/8/4K3 w - -");
+    std::string moves;
+    for (int i = 0; i < 5; ++i) moves += "c3b1 c6b8 b1c3 b8c6 ";
+    InterpreterState state;
+    ASSERT_TRUE(typeMoves(state, moves));  // typed moves carry the score 0
+    EXPECT_EQ(scoreVolatility(0), 0);
+    EXPECT_EQ(scoreVolatility(7), 7);
+    EXPECT_EQ(scoreVolatility(-12), 12);
+    // The engine's own earlier moves two, four, ... half-moves back hold their search scores.
+    position.undoStack[position.undoCount - 2].move.score = 30;
+    position.undoStack[position.undoCount - 4].move.score = 25;
+    EXPECT_EQ(scoreVolatility(30), 0 + 5 + 25);
+}
+
+}  // namespace
