@@ -9,7 +9,8 @@
 // - skipped lines: perft deeper than 2, search deeper than 2, hash and phash above 64 KB (a large table
 //   takes long to clear at every set-up), and play, runsuite and evalsuite, which read and write files
 //   and run whole games;
-// - quit and bye end the input's session as they end the loop.
+// - quit and bye end the input's session as they end the loop; a first line "uci", which hands the program
+//   over to the UCI reader on standard input, is left to the uci-position target and reads as unknown here.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

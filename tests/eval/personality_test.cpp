@@ -179,7 +179,9 @@ TEST(Personality, ExtremeValuesAreLimitedAndEvaluateSoundly) {
         const std::string path = writeFile(contents);
         loadPersonality(path.c_str());
         std::remove(path.c_str());
-        if (c.mask != 0u) EXPECT_EQ(personality.mainHashMask, c.mask);
+        if (c.mask != 0u) {
+            EXPECT_EQ(personality.mainHashMask, c.mask);
+        }
         EXPECT_EQ(personality.lazyMargin, c.value);
         EXPECT_EQ(personality.kingFlightPenalty, c.value);
         EXPECT_EQ(personality.reserved12, c.value);
