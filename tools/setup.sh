@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what building and testing VYR needs on Debian: cmake, g++, make, GoogleTest, and pgn-extract,
-# which checks the games self-play records.
+# which checks the games self-play records. With --fuzz also clang 14 and its runtimes (libFuzzer and the
+# sanitizers), which the fuzz preset needs.
 # Packages already present are left alone, so a prepared machine needs neither network nor root.
 set -euo pipefail
 
+packages=(cmake g++ make libgtest-dev pgn-extract)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
+
 missing=()
-for package in cmake g++ make libgtest-dev pgn-extract; do
+for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi

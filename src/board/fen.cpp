@@ -92,7 +92,8 @@ const char* readFen(const char* text) {
             break;
         case 3:
             if (ch >= 'a' && ch <= 'h') epSquare = ch - 'a';
-            else if (ch >= '1' && ch <= '8') epSquare += ('8' - ch) * 16;
+            // Digits add up; past the board the sum means nothing more, and must not overflow.
+            else if (ch >= '1' && ch <= '8' && epSquare < 128) epSquare += ('8' - ch) * 16;
             break;
         default:
             break;

@@ -89,6 +89,8 @@ void readInputDuringSearch(bool wait);
 // Every line of a text file, line ends (LF or CR LF) taken off; a last line needs no line end. Lines of any
 // length. False when the file cannot be opened.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines);
+// The same cut of a text already read.
+void splitLines(const std::string& text, std::vector<std::string>& lines);
 
 // One line of a test suite, cut into what the runner uses. `position` runs up to the best-move operation and
 // keeps its trailing blank; `expected` holds the best moves as written; `name` is the id operation with its

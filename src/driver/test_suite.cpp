@@ -15,7 +15,11 @@
 bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) return false;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    splitLines(std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()}, lines);
+    return true;
+}
+
+void splitLines(const std::string& text, std::vector<std::string>& lines) {
     lines.clear();
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -26,7 +30,6 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
         lines.push_back(text.substr(begin, stop - begin));
         begin = end + 1;
     }
-    return true;
 }
 
 // Where the operation with this opcode ("bm ", "id ") begins: at the start of a word outside quoted text,

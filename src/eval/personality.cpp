@@ -1,6 +1,7 @@
 // eval/personality: the personality parameters and their file reader. Owns `personality`.
 #include "eval/personality.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,22 @@ static constexpr std::int32_t Personality::*signedFields[] = {
 };
 static_assert(std::size(signedFields) + 2 == PersonalityCount);
 
+void readPersonality(std::istream& in) {
+    // Each value goes through a temporary: the first one that cannot be read, and all after it, keep what
+    // the parameter held before.
+    std::uint32_t mask = 0;
+    if (!(in >> mask)) return;
+    personality.mainHashMask = mask;
+    if (!(in >> mask)) return;
+    personality.pawnHashMask = mask;
+    for (std::int32_t Personality::*field : signedFields) {
+        std::int32_t value = 0;
+        if (!(in >> value)) return;
+        // Larger weights would overflow the evaluation's sums; no sensible weight comes near the limit.
+        personality.*field = std::clamp(value, -PersonalityValueLimit, PersonalityValueLimit);
+    }
+}
+
 bool loadPersonality(const char* path) {
     std::ifstream file(path);
     if (!file.is_open()) {
@@ -35,17 +52,6 @@ bool loadPersonality(const char* path) {
         std::fflush(stdout);
         return false;
     }
-    // Each value goes through a temporary: the first one that cannot be read, and all after it, keep what
-    // the parameter held before.
-    std::uint32_t mask = 0;
-    if (!(file >> mask)) return true;
-    personality.mainHashMask = mask;
-    if (!(file >> mask)) return true;
-    personality.pawnHashMask = mask;
-    for (std::int32_t Personality::*field : signedFields) {
-        std::int32_t value = 0;
-        if (!(file >> value)) return true;
-        personality.*field = value;
-    }
+    readPersonality(file);
     return true;
 }

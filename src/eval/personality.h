@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -44,6 +45,8 @@ struct Personality {
     std::int32_t kingFlightPenalty;
 };
 constexpr int PersonalityCount = 43;
+// The signed values of a file are taken within +-this limit.
+constexpr std::int32_t PersonalityValueLimit = 10000;
 static_assert(sizeof(Personality) == PersonalityCount * 4);
 
 constexpr Personality defaultPersonality = {
@@ -63,5 +66,8 @@ extern Personality personality;
 // -- operations ---------------------------------------------------------------------------------------------
 
 // Reads the numbers in file order; the first unreadable one stops the reading and it and all later values
-// keep what they held. False, after "couldnt open ini file!", when the file cannot be opened.
+// keep what they held. A signed value beyond PersonalityValueLimit is taken as the limit. False, after
+// "couldnt open ini file!", when the file cannot be opened.
 bool loadPersonality(const char* path);
+// The same from text already open: what the file reader does once it has the file.
+void readPersonality(std::istream& in);

@@ -328,6 +328,10 @@ TEST_F(FenTest, OverlongTextIsReadSafely) {
     for (int i = 0; i < 5000; ++i) digits += "7";
     setPosition(digits.c_str());
     EXPECT_EQ(position.epSquare, 0);
+    // Enough digits to overflow an int sum (a suite file's lines have no length limit).
+    digits = "4k3/8/8/8/3Pp3/8/8/4K3 b - d" + std::string(20000000, '1');
+    setPosition(digits.c_str());
+    EXPECT_EQ(currentFen(), "4k3/8/8/8/3Pp3/8/8/4K3 b - -");
 
     std::string manyPieces = "4k3/8/8/8/8/8/8/4K3";
     for (int i = 0; i < 2000; ++i) manyPieces += "/8Q";

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "eval/eval.h"
 #include "eval/personality.h"
+#include "search/search.h"
 #include "support/test_support.h"
 
 namespace {
@@ -154,6 +156,47 @@ TEST(Personality, ShippedDefaultIniHoldsTheBuiltInValues) {
     for (long long value = 0; file >> value;) ++count;
     EXPECT_EQ(count, PersonalityCount);
     EXPECT_TRUE(file.eof());
+    personality = defaultPersonality;
+}
+
+// Fuzzing found a file of 2147483647s overflowing the pawn-structure sums. Every signed value is held within
+// the limit, and the evaluation and a search with the extreme weights stay sound (the sanitizer build
+// aborts on any overflow).
+TEST(Personality, ExtremeValuesAreLimitedAndEvaluateSoundly) {
+    const struct {
+        const char* number;
+        std::uint32_t mask;
+        std::int32_t value;
+    } cases[] = {{"2147483647", 2147483647u, PersonalityValueLimit},
+                 {"-2147483648", 0u, -PersonalityValueLimit},
+                 {"10001", 10001u, PersonalityValueLimit},
+                 {"-10000", 0u, -PersonalityValueLimit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        startForTests();
+        std::string contents;
+        for (int i = 0; i < PersonalityCount; ++i) contents += std::string(c.number) + " ";
+        const std::string path = writeFile(contents);
+        loadPersonality(path.c_str());
+        std::remove(path.c_str());
+        if (c.mask != 0u) {
+            EXPECT_EQ(personality.mainHashMask, c.mask);
+        }
+        EXPECT_EQ(personality.lazyMargin, c.value);
+        EXPECT_EQ(personality.kingFlightPenalty, c.value);
+        EXPECT_EQ(personality.reserved12, c.value);
+        for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                                "2r3k1/1P3ppp/8/8/8/8/5PPP/R5K1 w - -", "6k1/5ppp/8/8/8/8/1QQQQ3/K7 w - -",
+                                "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"}) {
+            SCOPED_TRACE(fen);
+            setPosition(fen);
+            const int value = evaluate();
+            EXPECT_LE(value, EvalLimit);
+            EXPECT_GE(value, -EvalLimit);
+            EXPECT_EQ(evaluate(), value);  // the pawn hash gives back what was computed
+            captureStdout([] { fixedDepthSearch(2); });
+        }
+    }
     personality = defaultPersonality;
 }
 

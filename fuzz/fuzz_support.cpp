@@ -1,0 +1,65 @@
+// fuzz: the shared set-up of the fuzz targets and the soundness check they end every step with.
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "eval/personality.h"
+#include "hash/hash.h"
+#include "search/search.h"
+
+// Tables of 1024 entries: set-up clears them for every input, so they must be small to keep the targets fast.
+constexpr std::uint32_t FuzzHashMask = 1023;
+
+void fuzzInitialize() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* verbose = std::getenv("VYR_FUZZ_STDOUT");
+    if (verbose == nullptr || verbose[0] != '1') {
+        std::fflush(stdout);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, 1);
+            close(devNull);
+        }
+    }
+    initTables();
+    ttResize(FuzzHashMask);
+    pawnHashResize(FuzzHashMask);
+}
+
+void fuzzReset() {
+    bookInit(1);  // a fixed seed: an input replays the same book choices
+    personality = defaultPersonality;
+    if (tt.mask != FuzzHashMask) ttResize(FuzzHashMask);
+    if (pawnHash.mask != FuzzHashMask) pawnHashResize(FuzzHashMask);
+    pollConsole = false;  // the search must never read the fuzzer's standard input
+    nodeLimit = 0;
+    pollMask = 8191;
+    sayMode = 0;
+    if (!setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")) std::abort();
+}
+
+void checkPosition(const char* step) {
+    const bool consistent = positionIsConsistent(true);
+    const bool keyRight = position.hashKey == computeHashKey();
+    if (consistent && keyRight) return;
+    char fen[FenBufferSize];
+    writeFen(fen);
+    std::fprintf(stderr, "unsound position after %s: %s%s (%s)\n", step, consistent ? "" : "inconsistent ",
+                 keyRight ? "" : "wrong key", fen);
+    std::abort();
+}
+
+std::string inputText(const std::uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = text.find('\0');
+    if (end != std::string::npos) text.resize(end);
+    return text;
+}
