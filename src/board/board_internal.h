@@ -4,6 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "board/attack_sets.h"
 #include "board/board.h"
 
 // Debug builds check the position after every make and unmake; the full attack-map rebuild only with
@@ -36,17 +41,55 @@ inline const CastleGeometry& castleFor(int colour, int kind) {
 }
 
 // The attack words of the on-board squares as they stood before each move on the undo stack: unmake
-// restores the map from them instead of recomputing the affected pieces a second time.
+// copies them back instead of recomputing the changed pieces' attacks a second time. Copying 64 words in
+// wide loads and stores costs less than flipping the changed bits back one by one.
 extern std::uint32_t attackHistory[UndoCapacity][64];
 
-inline void saveAttacks(int record) {
-#pragma GCC unroll 8
+#if defined(__AVX2__)
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
     for (int row = 0; row < 8; ++row)
-        std::memcpy(&attackHistory[record][row * 8], &position.attacks[row * 16], 8 * sizeof(std::uint32_t));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + row * toStride),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + row * fromStride)));
+}
+#elif defined(__SSE2__)
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
+    for (int row = 0; row < 8; ++row) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + row * fromStride));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + row * fromStride + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * toStride), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * toStride + 4), high);
+    }
+}
+#else
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
+    for (int row = 0; row < 8; ++row) std::memcpy(to + row * toStride, from + row * fromStride, 8 * sizeof *to);
+}
+#endif
+
+inline void saveAttacks(int record) { copyRows(attackHistory[record], 8, position.attacks, 16); }
+inline void restoreAttacks(int record) { copyRows(position.attacks, 16, attackHistory[record], 8); }
+
+// How make changed the pieces' attack sets for each move on the undo stack: the squares flipped in one
+// piece's set. A piece may appear more than once (once per square of the move whose rays it crosses, at
+// most eight sliders each); flipping them all again restores the sets.
+constexpr int MaxAttackChanges = 40;
+struct AttackChanges {
+    std::int32_t count;
+    std::uint8_t pieces[MaxAttackChanges];  // bit numbers in the attack-map layout
+    std::uint64_t squares[MaxAttackChanges];
+};
+extern AttackChanges attackChanges[UndoCapacity];
+
+// Flips a piece's attacks on the given squares, in its set and in the map, and notes it for unmake.
+inline void changeAttacks(AttackChanges& changes, int piece, std::uint64_t squares) {
+    const int n = changes.count++;
+    changes.pieces[n] = static_cast<std::uint8_t>(piece);
+    changes.squares[n] = squares;
+    position.attackSets[piece] ^= squares;
+    toggleSquares(squares, 1u << piece);
 }
 
-inline void restoreAttacks(int record) {
-#pragma GCC unroll 8
-    for (int row = 0; row < 8; ++row)
-        std::memcpy(&position.attacks[row * 16], &attackHistory[record][row * 8], 8 * sizeof(std::uint32_t));
+// The attack sets as they were before the move of one record; the map comes back by restoreAttacks.
+inline void undoAttackChanges(const AttackChanges& changes) {
+    for (int n = 0; n < changes.count; ++n) position.attackSets[changes.pieces[n]] ^= changes.squares[n];
 }

@@ -2,8 +2,8 @@
 // move passes the turn without touching the board.
 //
 // The attack map is not recomputed on the way back: make saved the words of the board's squares before it
-// changed them, and unmake copies them back, which gives the same map as removing the affected pieces'
-// attacks and adding them again, at a fraction of the cost.
+// changed them and noted how it changed the pieces' attack sets, and unmake puts both back, which gives the
+// same map as removing the affected pieces' attacks and adding them again, at a fraction of the cost.
 #include "board/board.h"
 #include "board/board_internal.h"
 
@@ -30,7 +30,7 @@ void unmakeMove() {
     const BoardSquare& captured = record.captured;
     BoardSquare mover = p.board[to];
 
-    // 3. The board as it was; the attack map comes back from the copy make saved.
+    // 3. The board as it was; the attack map comes back from what make saved.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
         const CastleGeometry& g = castleFor(c, kind);
         const BoardSquare rook = p.board[g.rookTo];
@@ -63,6 +63,7 @@ void unmakeMove() {
         }
     }
     restoreAttacks(p.undoCount);
+    undoAttackChanges(attackChanges[p.undoCount]);
     assert(positionIsConsistent(SlowChecks));
 }
 
