@@ -75,7 +75,8 @@ inline void restoreAttacks(int record) { copyRows(position.attacks, 16, attackHi
 constexpr int MaxAttackChanges = 40;
 struct AttackChanges {
     std::int32_t count;
-    std::uint8_t pieces[MaxAttackChanges];  // bit numbers in the attack-map layout
+    std::uint16_t pieces[MaxAttackChanges];  // bit numbers in the attack-map layout (not a char type, which
+                                             // would make the compiler reload the position after each store)
     std::uint64_t squares[MaxAttackChanges];
 };
 extern AttackChanges attackChanges[UndoCapacity];
@@ -83,7 +84,7 @@ extern AttackChanges attackChanges[UndoCapacity];
 // Flips a piece's attacks on the given squares, in its set and in the map, and notes it for unmake.
 inline void changeAttacks(AttackChanges& changes, int piece, std::uint64_t squares) {
     const int n = changes.count++;
-    changes.pieces[n] = static_cast<std::uint8_t>(piece);
+    changes.pieces[n] = static_cast<std::uint16_t>(piece);
     changes.squares[n] = squares;
     position.attackSets[piece] ^= squares;
     toggleSquares(squares, 1u << piece);

@@ -153,61 +153,159 @@ static bool makeCastling(const Move& move, int c) {
     return true;
 }
 
-// Captures, quiet moves, pawn pushes and double pushes: nothing changes kind, the captured piece stands on
-// `to`, and `to` is empty for everything but a capture.
+// The squares a pawn or a knight attacks, by piece (White pawn, Black pawn, knight) and origin index, as a
+// fixed list: entry j holds a target and an all-ones mask, or the origin itself and a zero mask, which
+// leaves its word alone. Flipping a leaper's attacks then needs no loop over a square set, whose exit
+// branch the processor can rarely predict.
+struct LeaperTarget {
+    std::uint8_t square;
+    std::int8_t mask;
+};
+using LeaperTargets = std::array<LeaperTarget, 8>;
+static constexpr std::array<std::array<LeaperTargets, 64>, 3> leaperTargets = [] {
+    std::array<std::array<LeaperTargets, 64>, 3> targets{};
+    constexpr int pawnSteps[2][2] = {{-17, -15}, {15, 17}};
+    for (int index = 0; index < 64; ++index) {
+        const int from = attack_sets::squareOf(index);
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int j = 0; j < 8; ++j) {
+                const int count = kind < 2 ? 2 : 8;
+                const int to = j >= count ? NoSquare : from + (kind < 2 ? pawnSteps[kind][j] : knightJumps[j]);
+                const bool valid = onBoard(to);
+                targets[kind][index][j] = {static_cast<std::uint8_t>(valid ? to : from),
+                                           static_cast<std::int8_t>(valid ? -1 : 0)};
+            }
+        }
+    }
+    return targets;
+}();
+
+template <int Count>
+static inline void toggleLeaper(const LeaperTargets& targets, std::uint32_t bit) {
+    for (int j = 0; j < Count; ++j)
+        position.attacks[targets[j].square] ^= bit & static_cast<std::uint32_t>(static_cast<std::int32_t>(targets[j].mask));
+}
+
+// Moves the mover's attacks from `from` to `to` (the board already changed), in its set and in the map.
 template <int Us>
+[[gnu::always_inline]] static inline void moveAttacks(AttackChanges& changes, int piece, int moverPiece, int from, int to,
+                               std::uint64_t occupied) {
+    Position& p = position;
+    const std::uint32_t bit = 1u << moverPiece;
+    const int fromIndex = indexOf(from);
+    const int toIndex = indexOf(to);
+    std::uint64_t now;
+    switch (piece) {
+    case Pawn:
+        now = attack_sets::tables.pawn[Us][toIndex];
+        toggleLeaper<2>(leaperTargets[Us][fromIndex], bit);
+        toggleLeaper<2>(leaperTargets[Us][toIndex], bit);
+        break;
+    case Knight:
+        now = attack_sets::tables.knight[toIndex];
+        toggleLeaper<8>(leaperTargets[2][fromIndex], bit);
+        toggleLeaper<8>(leaperTargets[2][toIndex], bit);
+        break;
+    default:
+        now = attackedSquares(piece, to, Us, occupied);
+        toggleSquares(p.attackSets[moverPiece] ^ now, bit);
+        break;
+    }
+    const int n = changes.count++;
+    changes.pieces[n] = static_cast<std::uint16_t>(moverPiece);
+    changes.squares[n] = p.attackSets[moverPiece] ^ now;
+    p.attackSets[moverPiece] = now;
+}
+
+// Captures (Capturing) or quiet moves, pawn pushes and double pushes: nothing changes kind, a captured
+// piece stands on `to`, and `to` is empty for everything but a capture. Everything is read before anything
+// is written, and the attack map comes last.
+template <int Us, bool Capturing>
 static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     constexpr int Them = Us ^ 1;
     Position& p = position;
     const int from = move.from;
     const int to = move.to;
-    const bool capture = move.kind == Capture;
-    const BoardSquare target = p.board[to];  // the empty record unless this is a capture
+    const int piece = mover.piece;
     const int moverPiece = mover.slot + 16 * Us;
-    const int capturedPiece = target.slot + 16 * Them;
-    const std::uint32_t capturedBit = capture ? 1u << capturedPiece : 0;
-    const std::uint64_t after = p.occupied ^ squareBit(from) ^ (capture ? 0 : squareBit(to));
-    if (exposesKing(Us, mover.piece, from, to, from, capturedBit, after)) return false;
-
-    // The sliders whose rays reach the squares the move empties or fills, read before the board changes.
-    const std::uint32_t seenFrom = p.attacks[from] & p.sliders;
-    const std::uint32_t seenTo = capture ? 0 : p.attacks[to] & p.sliders;
     const std::uint32_t moverBit = 1u << moverPiece;
+    const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
+    const int capturedPiece = Capturing ? target.slot + 16 * Them : 0;
+    const std::uint32_t capturedBit = Capturing ? 1u << capturedPiece : 0;
+    const std::uint64_t after = p.occupied ^ squareBit(from) ^ (Capturing ? 0 : squareBit(to));
+    const std::uint32_t sliders = p.sliders;
+    const std::uint32_t fromAttackers = p.attacks[from];
+
+    // Legality, as exposesKing, with the kind known.
+    const std::uint32_t enemies = enemyBits[Us] & ~capturedBit;
+    if (piece == King) {
+        if (p.attacks[to] & enemyBits[Us]) return false;
+        const std::uint32_t checkers = fromAttackers & enemies & sliders;
+        if (checkers != 0 && slidersReachKing(to, checkers, after)) return false;
+    } else {
+        const int king = p.pieceList[Us][0];
+        const std::uint32_t checkers = p.attacks[king] & enemies;
+        const std::uint32_t threats = checkers | (fromAttackers & enemies & sliders);
+        if (threats != 0 && ((checkers & ~sliders) != 0 || slidersReachKing(king, threats, after))) return false;
+    }
+
+    // The sliders whose rays reach the squares the move empties or fills.
+    const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;
+    const std::uint32_t seenTo = Capturing ? 0 : p.attacks[to] & sliders & ~moverBit;
     const int n = p.undoCount;
     saveAttacks(n);
-    pushRecord(move, capture ? target : EmptySquare, seenFrom | seenTo | moverBit | capturedBit, Us);
-    AttackChanges& changes = attackChanges[n];
-    changes.count = 0;
-
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
-    std::uint64_t key = p.hashKey ^ pieceKeys[Us][mover.piece][to] ^ pieceKeys[Us][mover.piece][from];
-    if (capture) {
+    const int oldFifty = p.fifty;
+    const std::uint64_t oldKey = p.hashKey;
+    UndoRecord& record = p.undoStack[n];
+    record.move = move;
+    record.captured = target;
+    record.fifty = oldFifty;
+    record.hashKey = oldKey;
+    record.affected = seenFrom | seenTo | moverBit | capturedBit;
+    record.castling = oldCastling;
+    record.epSquare = oldEp;
+    record.balance = p.material[Us] - p.material[Them];
+
+    std::uint64_t key = oldKey ^ pieceKeys[Us][piece][to] ^ pieceKeys[Us][piece][from];
+    if constexpr (Capturing) {
         p.pieceList[Them][target.slot] = NoSquare;
-        changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
         key ^= pieceKeys[Them][target.piece][to];
         p.material[Them] -= pieceValue[target.piece];
         p.pieceWeight[Them] -= phaseWeight[target.piece];
-        p.sliders &= ~capturedBit;
+        p.sliders = sliders & ~capturedBit;
     }
     p.board[to] = mover;
     p.board[from] = EmptySquare;
     p.pieceList[Us][mover.slot] = to;
     p.occupied = after;
-    changeAttacks(changes, moverPiece, p.attackSets[moverPiece] ^ attackedSquares(mover.piece, to, Us, after));
-    updateSliders(changes, seenFrom & ~capturedBit, from, after);
-    updateSliders(changes, seenTo & ~moverBit, to, after);
-
-    p.castling &= castleMask[to] & castleMask[from];
-    p.fifty = move.kind == Quiet ? p.fifty + 1 : 0;
-    p.epSquare = 0;
-    if (move.kind == PawnDoublePush) {
+    const int castling = oldCastling & castleMask[to] & castleMask[from];
+    int ep = 0;
+    if (!Capturing && move.kind == PawnDoublePush) {
         constexpr int Behind = Us == White ? 16 : -16;
         const auto enemyPawn = [](const BoardSquare& square) { return square.piece == Pawn && square.colour == Them; };
-        if (enemyPawn(p.board[to - 1]) || enemyPawn(p.board[to + 1])) p.epSquare = to + Behind;
+        if (enemyPawn(p.board[to - 1]) || enemyPawn(p.board[to + 1])) ep = to + Behind;
     }
-    p.hashKey = key;
-    finishMove(oldCastling, oldEp);
+    key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[ep] ^ epKeys[oldEp];
+    p.hashKey = ~key;
+    p.castling = castling;
+    p.epSquare = ep;
+    p.fifty = !Capturing && move.kind == Quiet ? oldFifty + 1 : 0;
+    p.side = Them;
+    p.xside = Us;
+    p.undoCount = n + 1;
+    p.ply += 1;
+
+    // The attack map: the captured piece's attacks go, the mover's move with it, and the sliders whose
+    // rays crossed `from` or `to` see further or less far.
+    AttackChanges& changes = attackChanges[n];
+    changes.count = 0;
+    if constexpr (Capturing) changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
+    moveAttacks<Us>(changes, piece, moverPiece, from, to, after);
+    updateSliders(changes, seenFrom, from, after);
+    if constexpr (!Capturing) updateSliders(changes, seenTo, to, after);
+    assert(positionIsConsistent(SlowChecks));
     return true;
 }
 
@@ -288,8 +386,10 @@ bool makeMove(const Move& move) {
     if (kind >= NoMoveKind || !onBoard(move.from | move.to) || p.undoCount >= UndoCapacity - 1) return false;
     const BoardSquare mover = p.board[move.from];
     if (mover.colour != p.side) return false;
-    if ((plainKinds >> kind) & 1) return mover.colour == White ? makePlainMove<White>(move, mover)
-                                                               : makePlainMove<Black>(move, mover);
+    if (kind == Capture) return mover.colour == White ? makePlainMove<White, true>(move, mover)
+                                                      : makePlainMove<Black, true>(move, mover);
+    if ((plainKinds >> kind) & 1) return mover.colour == White ? makePlainMove<White, false>(move, mover)
+                                                               : makePlainMove<Black, false>(move, mover);
     if (kind == CastleKingSide || kind == CastleQueenSide) return makeCastling(move, mover.colour);
     return makeSpecialMove(move, mover);
 }
