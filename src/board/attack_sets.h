@@ -94,8 +94,12 @@ inline std::uint64_t straights(int index, std::uint64_t occupied) {
 inline std::uint64_t rayIn(int direction, int index, std::uint64_t occupied) {
     const std::uint64_t full = tables.rays[direction][index];
     const std::uint64_t blockers = full & occupied;
-    const int first = (direction & 2) != 0 ? __builtin_ctzll(blockers | (1ull << 63))
-                                           : 63 - __builtin_clzll(blockers | 1ull);
+    // Both ends are found and one is picked without a branch: which one depends on data the processor
+    // cannot foresee.
+    const int rising = __builtin_ctzll(blockers | (1ull << 63));
+    const int falling = 63 - __builtin_clzll(blockers | 1ull);
+    const int pick = -((direction >> 1) & 1);  // all ones for a rising direction
+    const int first = (rising & pick) | (falling & ~pick);
     return full ^ tables.rays[direction][first];
 }
 static_assert(risingDirection(2) && risingDirection(3) && risingDirection(6) && risingDirection(7) &&

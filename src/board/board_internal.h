@@ -19,6 +19,13 @@ constexpr bool SlowChecks = true;
 constexpr bool SlowChecks = false;
 #endif
 
+// squareBit as a table: one load instead of five operations on make's and unmake's paths.
+inline constexpr std::array<std::uint64_t, 128> squareBits = [] {
+    std::array<std::uint64_t, 128> bits{};
+    for (int square = 0; square < 128; ++square) bits[square] = squareBit(square);
+    return bits;
+}();
+
 constexpr bool isSlider(int piece) { return piece == Queen || piece == Rook || piece == Bishop; }
 
 // Promotion gains by promoted piece code (Queen .. Knight): its value less the pawn's.
@@ -90,7 +97,20 @@ inline void changeAttacks(AttackChanges& changes, int piece, std::uint64_t squar
     toggleSquares(squares, 1u << piece);
 }
 
+// Most moves change three sets or fewer: those entries are always filled (an unused one flips nothing in
+// the White king's set), so that taking them back needs no loop whose end the processor cannot foresee.
+constexpr int FixedAttackChanges = 3;
+inline void beginAttackChanges(AttackChanges& changes) {
+    changes.count = 0;
+    for (int n = 0; n < FixedAttackChanges; ++n) {
+        changes.pieces[n] = 0;
+        changes.squares[n] = 0;
+    }
+}
+
 // The attack sets as they were before the move of one record; the map comes back by restoreAttacks.
 inline void undoAttackChanges(const AttackChanges& changes) {
-    for (int n = 0; n < changes.count; ++n) position.attackSets[changes.pieces[n]] ^= changes.squares[n];
+    for (int n = 0; n < FixedAttackChanges; ++n) position.attackSets[changes.pieces[n]] ^= changes.squares[n];
+    for (int n = FixedAttackChanges; n < changes.count; ++n)
+        position.attackSets[changes.pieces[n]] ^= changes.squares[n];
 }

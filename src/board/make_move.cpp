@@ -87,7 +87,7 @@ static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occu
         const int direction = attack_sets::directionIndex[king - square + 128];
         if (direction < 0 || ((attack_sets::slidingDirections[p.board[square].piece] >> direction) & 1) == 0)
             continue;
-        if (rayIn(direction, indexOf(square), occupied) & squareBit(king)) return true;
+        if (rayIn(direction, indexOf(square), occupied) & squareBits[king]) return true;
     }
     return false;
 }
@@ -130,7 +130,7 @@ static bool makeCastling(const Move& move, int c) {
     saveAttacks(p.undoCount);
     pushRecord(move, EmptySquare, affected, c);
     AttackChanges& changes = attackChanges[p.undoCount];
-    changes.count = 0;
+    beginAttackChanges(changes);
 
     p.board[move.to] = king;
     p.board[move.from] = EmptySquare;
@@ -138,7 +138,7 @@ static bool makeCastling(const Move& move, int c) {
     p.board[g.rookTo] = rook;
     p.board[g.rookFrom] = EmptySquare;
     p.pieceList[c][rook.slot] = g.rookTo;
-    p.occupied ^= squareBit(move.from) | squareBit(move.to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
+    p.occupied ^= squareBits[move.from] | squareBits[move.to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
     const std::uint64_t occupied = p.occupied;
     changeAttacks(changes, kingPiece, p.attackSets[kingPiece] ^ attackedSquares(King, move.to, c, occupied));
     changeAttacks(changes, rookPiece, p.attackSets[rookPiece] ^ attackedSquares(Rook, g.rookTo, c, occupied));
@@ -232,7 +232,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
     const int capturedPiece = Capturing ? target.slot + 16 * Them : 0;
     const std::uint32_t capturedBit = Capturing ? 1u << capturedPiece : 0;
-    const std::uint64_t after = p.occupied ^ squareBit(from) ^ (Capturing ? 0 : squareBit(to));
+    const std::uint64_t after = p.occupied ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
     const std::uint32_t sliders = p.sliders;
     const std::uint32_t fromAttackers = p.attacks[from];
 
@@ -282,10 +282,15 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     p.occupied = after;
     const int castling = oldCastling & castleMask[to] & castleMask[from];
     int ep = 0;
-    if (!Capturing && move.kind == PawnDoublePush) {
+    if constexpr (!Capturing) {
+        // Read for every move and picked without a branch; off-board neighbours (and the square below a8,
+        // wrapped to an off-board index) read as empty.
         constexpr int Behind = Us == White ? 16 : -16;
-        const auto enemyPawn = [](const BoardSquare& square) { return square.piece == Pawn && square.colour == Them; };
-        if (enemyPawn(p.board[to - 1]) || enemyPawn(p.board[to + 1])) ep = to + Behind;
+        const auto enemyPawn = [](const BoardSquare& square) {
+            return static_cast<int>(square.piece == Pawn) & static_cast<int>(square.colour == Them);
+        };
+        const int beside = enemyPawn(p.board[(to - 1) & 127]) | enemyPawn(p.board[to + 1]);
+        ep = (beside & static_cast<int>(move.kind == PawnDoublePush)) != 0 ? to + Behind : 0;
     }
     key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[ep] ^ epKeys[oldEp];
     p.hashKey = ~key;
@@ -300,7 +305,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     // The attack map: the captured piece's attacks go, the mover's move with it, and the sliders whose
     // rays crossed `from` or `to` see further or less far.
     AttackChanges& changes = attackChanges[n];
-    changes.count = 0;
+    beginAttackChanges(changes);
     if constexpr (Capturing) changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
     moveAttacks<Us>(changes, piece, moverPiece, from, to, after);
     updateSliders(changes, seenFrom, from, after);
@@ -329,7 +334,7 @@ static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     const std::uint32_t capturedBit = captures ? 1u << capturedPiece : 0;
     // A capture on `to` leaves it occupied; en passant empties the captured pawn's square instead.
     const std::uint64_t after =
-        p.occupied ^ squareBit(from) ^ squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0);
+        p.occupied ^ squareBits[from] ^ squareBits[to] ^ (captures ? squareBits[capturedSquare] : 0);
     if (exposesKing(c, piece, from, to, capturedSquare, capturedBit, after)) return false;
 
     const std::uint32_t seenFrom = p.attacks[from] & p.sliders;
@@ -342,7 +347,7 @@ static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     saveAttacks(p.undoCount);
     pushRecord(move, captured, affected, c);
     AttackChanges& changes = attackChanges[p.undoCount];
-    changes.count = 0;
+    beginAttackChanges(changes);
 
     const int newPiece = isPromotionKind(kind) ? promotedPiece(kind) : piece;
     if (captures) {

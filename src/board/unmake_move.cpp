@@ -40,7 +40,7 @@ void unmakeMove() {
         p.board[g.rookFrom] = rook;
         p.pieceList[c][rook.slot] = g.rookFrom;
         p.board[g.rookTo] = EmptySquare;
-        p.occupied ^= squareBit(from) | squareBit(to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
+        p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
     } else {
         if (isPromotionKind(kind)) {
             p.material[c] -= promotionGain[mover.piece];
@@ -51,12 +51,12 @@ void unmakeMove() {
         p.board[from] = mover;
         p.pieceList[c][mover.slot] = from;
         p.board[to] = EmptySquare;
-        p.occupied ^= squareBit(from) | squareBit(to);
+        p.occupied ^= squareBits[from] | squareBits[to];
         if (captured.piece != Empty) {
             const int square = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
             p.board[square] = captured;
             p.pieceList[x][captured.slot] = square;
-            p.occupied |= squareBit(square);
+            p.occupied |= squareBits[square];
             p.material[x] += pieceValue[captured.piece];
             p.pieceWeight[x] += phaseWeight[captured.piece];
             if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
