@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "board/attack_sets.h"
+#include "board/board_internal.h"
 
 namespace {
 
@@ -40,16 +41,24 @@ inline void markPieces(std::uint32_t pieces) {
 
 void addPieceAttacks(int piece, int square, int colour, std::uint32_t bit) {
     markPiece<true>(piece, square, colour, bit);
+    attacksChanged();
 }
 
 void removePieceAttacks(int piece, int square, int colour, std::uint32_t bit) {
     markPiece<false>(piece, square, colour, bit);
+    attacksChanged();
 }
 
 // White's bits come first, then Black's, each lowest first: the low half of the word is White's.
-void addAttacks(std::uint32_t pieces) { markPieces<true>(pieces); }
+void addAttacks(std::uint32_t pieces) {
+    markPieces<true>(pieces);
+    attacksChanged();
+}
 
-void removeAttacks(std::uint32_t pieces) { markPieces<false>(pieces); }
+void removeAttacks(std::uint32_t pieces) {
+    markPieces<false>(pieces);
+    attacksChanged();
+}
 
 void rebuildAttacks() {
     std::memset(position.attacks, 0, sizeof position.attacks);
@@ -62,4 +71,5 @@ void rebuildAttacks() {
         position.attackSets[record.slot + 16 * record.colour] =
             markPiece<true>(record.piece, square, record.colour, bit);
     }
+    attacksChanged();
 }

@@ -75,6 +75,9 @@ struct Position {
     std::uint64_t occupied;
     std::uint32_t sliders;
     std::uint64_t attackSets[32];
+    // Names the contents of `attacks`: every change of the map gives it a new number, so a saved copy
+    // that carries the same number holds the same map (make saves the map only when no copy does).
+    std::uint64_t attacksStamp;
 };
 
 constexpr std::array<int, 7> pieceValue = {0, 975, 500, 325, 325, 100, 0};

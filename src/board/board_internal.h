@@ -73,8 +73,23 @@ inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from,
 }
 #endif
 
-inline void saveAttacks(int record) { copyRows(attackHistory[record], 8, position.attacks, 16); }
-inline void restoreAttacks(int record) { copyRows(position.attacks, 16, attackHistory[record], 8); }
+// The stamp (Position::attacksStamp) of each saved copy, and the last stamp handed out.
+extern std::uint64_t attackHistoryStamp[UndoCapacity];
+extern std::uint64_t lastAttacksStamp;
+
+// Every move tried at one node starts from the same map, which unmake has just put back from the copy:
+// only the first one needs to save it.
+inline void saveAttacks(int record) {
+    if (attackHistoryStamp[record] == position.attacksStamp) return;
+    copyRows(attackHistory[record], 8, position.attacks, 16);
+    attackHistoryStamp[record] = position.attacksStamp;
+}
+inline void restoreAttacks(int record) {
+    copyRows(position.attacks, 16, attackHistory[record], 8);
+    position.attacksStamp = attackHistoryStamp[record];
+}
+// After any change of the map.
+inline void attacksChanged() { position.attacksStamp = ++lastAttacksStamp; }
 
 // How make changed the pieces' attack sets for each move on the undo stack: the squares flipped in one
 // piece's set. A piece may appear more than once (once per square of the move whose rays it crosses, at

@@ -26,6 +26,8 @@ static constexpr std::array<int, 128> castleMask = [] {
 }();
 
 alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
+std::uint64_t attackHistoryStamp[UndoCapacity];
+std::uint64_t lastAttacksStamp;
 AttackChanges attackChanges[UndoCapacity];
 
 // The kinds of the short path: Capture, Quiet, PawnPush, PawnDoublePush.
@@ -143,6 +145,7 @@ static bool makeCastling(const Move& move, int c) {
     changeAttacks(changes, kingPiece, p.attackSets[kingPiece] ^ attackedSquares(King, move.to, c, occupied));
     changeAttacks(changes, rookPiece, p.attackSets[rookPiece] ^ attackedSquares(Rook, g.rookTo, c, occupied));
     for (int i = 0; i < 4; ++i) updateSliders(changes, seen[i] & ~(kingBit | rookBit), squares[i], occupied);
+    attacksChanged();
 
     p.fifty = 0;
     p.epSquare = 0;
@@ -310,6 +313,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     moveAttacks<Us>(changes, piece, moverPiece, from, to, after);
     updateSliders(changes, seenFrom, from, after);
     if constexpr (!Capturing) updateSliders(changes, seenTo, to, after);
+    attacksChanged();
     assert(positionIsConsistent(SlowChecks));
     return true;
 }
@@ -369,6 +373,7 @@ static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     updateSliders(changes, seenFrom & ~moved, from, after);
     if (!captures || passant) updateSliders(changes, seenTo & ~moved, to, after);
     updateSliders(changes, seenPassant, capturedSquare, after);
+    attacksChanged();
 
     p.hashKey ^= pieceKeys[c][newPiece][to] ^ pieceKeys[c][piece][from];
     if (newPiece != piece) {
