@@ -285,17 +285,14 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     p.occupied = after;
     const int castling = oldCastling & castleMask[to] & castleMask[from];
     int ep = 0;
-    if constexpr (!Capturing) {
-        // Read for every move and picked without a branch; off-board neighbours (and the square below a8,
-        // wrapped to an off-board index) read as empty.
+    if (!Capturing && move.kind == PawnDoublePush) {
         constexpr int Behind = Us == White ? 16 : -16;
-        const auto enemyPawn = [](const BoardSquare& square) {
-            return static_cast<int>(square.piece == Pawn) & static_cast<int>(square.colour == Them);
-        };
-        const int beside = enemyPawn(p.board[(to - 1) & 127]) | enemyPawn(p.board[to + 1]);
-        ep = (beside & static_cast<int>(move.kind == PawnDoublePush)) != 0 ? to + Behind : 0;
+        const auto enemyPawn = [](const BoardSquare& square) { return square.piece == Pawn && square.colour == Them; };
+        if (enemyPawn(p.board[to - 1]) || enemyPawn(p.board[to + 1])) ep = to + Behind;
     }
-    key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[ep] ^ epKeys[oldEp];
+    // Most moves change neither the rights nor the en-passant square.
+    if (castling != oldCastling) key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15];
+    if ((ep | oldEp) != 0) key ^= epKeys[ep] ^ epKeys[oldEp];
     p.hashKey = ~key;
     p.castling = castling;
     p.epSquare = ep;
