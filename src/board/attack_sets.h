@@ -54,6 +54,18 @@ constexpr std::array<std::uint8_t, 256> buildDirectionBits() {
 
 inline constexpr std::array<std::uint8_t, 256> directionBits = buildDirectionBits();
 
+// For the 0x88 difference q - s, the index into kingSteps of the direction from s to q; -1 off every line.
+constexpr std::array<std::int8_t, 256> buildDirectionIndex() {
+    std::array<std::int8_t, 256> index{};
+    index.fill(-1);
+    for (int direction = 0; direction < DirectionCount; ++direction)
+        for (int distance = 1; distance < 8; ++distance)
+            index[kingSteps[direction] * distance + 128] = static_cast<std::int8_t>(direction);
+    return index;
+}
+
+inline constexpr std::array<std::int8_t, 256> directionIndex = buildDirectionIndex();
+
 // The directions a piece slides in, as direction bits; none for kings, knights and pawns.
 inline constexpr std::array<std::uint8_t, 7> slidingDirections = {0, 0xFF, 0xF0, 0x0F, 0, 0, 0};
 
@@ -77,14 +89,21 @@ inline std::uint64_t straights(int index, std::uint64_t occupied) {
     return ray<4>(index, occupied) | ray<5>(index, occupied) | ray<6>(index, occupied) | ray<7>(index, occupied);
 }
 
-// The same as ray<Direction>, for a direction known only at run time.
+// The same as ray<Direction>, for a direction known only at run time. Rising directions (towards higher
+// squares) are those with bit 1 set in their index: 17, 15, 1 and 16.
 inline std::uint64_t rayIn(int direction, int index, std::uint64_t occupied) {
     const std::uint64_t full = tables.rays[direction][index];
     const std::uint64_t blockers = full & occupied;
+    // Both ends are found and one is picked without a branch: which one depends on data the processor
+    // cannot foresee.
     const int rising = __builtin_ctzll(blockers | (1ull << 63));
     const int falling = 63 - __builtin_clzll(blockers | 1ull);
-    return full ^ tables.rays[direction][kingSteps[direction] > 0 ? rising : falling];
+    const int pick = -((direction >> 1) & 1);  // all ones for a rising direction
+    const int first = (rising & pick) | (falling & ~pick);
+    return full ^ tables.rays[direction][first];
 }
+static_assert(risingDirection(2) && risingDirection(3) && risingDirection(6) && risingDirection(7) &&
+              !risingDirection(0) && !risingDirection(1) && !risingDirection(4) && !risingDirection(5));
 
 }  // namespace attack_sets
 
@@ -103,38 +122,18 @@ inline std::uint64_t attackedSquares(int piece, int square, int colour, std::uin
     }
 }
 
+namespace attack_sets {
+// squareOf as a table: one load in the innermost loop of make.
+constexpr std::array<std::uint8_t, 64> buildSquareTable() {
+    std::array<std::uint8_t, 64> squares{};
+    for (int index = 0; index < 64; ++index) squares[index] = static_cast<std::uint8_t>(squareOf(index));
+    return squares;
+}
+inline constexpr std::array<std::uint8_t, 64> squareTable = buildSquareTable();
+}  // namespace attack_sets
+
 // Flips one piece's bit in the attack word of every square of the set.
 inline void toggleSquares(std::uint64_t squares, std::uint32_t bit) {
     for (; squares != 0; squares &= squares - 1)
-        position.attacks[attack_sets::squareOf(__builtin_ctzll(squares))] ^= bit;
-}
-
-// The squares whose occupancy a move changes (repeats allowed).
-struct ChangedSquares {
-    int squares[4];
-};
-
-// Brings the attacks of pieces that stand on the same square before and after a move from the one
-// occupancy to the other, which equals removing their attacks on the one board and adding them on the
-// other. Only a slider's rays through a changed square can differ, so only those are computed, on both
-// boards, and only their difference is written; kings, knights and pawns that stay put keep their attacks.
-inline void toggleStillPieces(std::uint32_t pieces, const ChangedSquares& changed, std::uint64_t occupiedBefore,
-                              std::uint64_t occupiedAfter) {
-    using namespace attack_sets;
-    for (; pieces != 0; pieces &= pieces - 1) {
-        const int bit = __builtin_ctz(pieces);
-        const int square = position.pieceList[bit >> 4][bit & 15];
-        unsigned directions = directionBits[changed.squares[0] - square + 128] |
-                              directionBits[changed.squares[1] - square + 128] |
-                              directionBits[changed.squares[2] - square + 128] |
-                              directionBits[changed.squares[3] - square + 128];
-        directions &= slidingDirections[position.board[square].piece];
-        const int index = indexOf(square);
-        std::uint64_t difference = 0;
-        for (; directions != 0; directions &= directions - 1) {
-            const int direction = __builtin_ctz(directions);
-            difference ^= rayIn(direction, index, occupiedBefore) ^ rayIn(direction, index, occupiedAfter);
-        }
-        toggleSquares(difference, 1u << bit);
-    }
+        position.attacks[attack_sets::squareTable[__builtin_ctzll(squares)]] ^= bit;
 }

@@ -4,6 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "board/attack_sets.h"
 #include "board/board.h"
 
 // Debug builds check the position after every make and unmake; the full attack-map rebuild only with
@@ -13,6 +18,13 @@ constexpr bool SlowChecks = true;
 #else
 constexpr bool SlowChecks = false;
 #endif
+
+// squareBit as a table: one load instead of five operations on make's and unmake's paths.
+inline constexpr std::array<std::uint64_t, 128> squareBits = [] {
+    std::array<std::uint64_t, 128> bits{};
+    for (int square = 0; square < 128; ++square) bits[square] = squareBit(square);
+    return bits;
+}();
 
 constexpr bool isSlider(int piece) { return piece == Queen || piece == Rook || piece == Bishop; }
 
@@ -36,17 +48,84 @@ inline const CastleGeometry& castleFor(int colour, int kind) {
 }
 
 // The attack words of the on-board squares as they stood before each move on the undo stack: unmake
-// restores the map from them instead of recomputing the affected pieces a second time.
+// copies them back instead of recomputing the changed pieces' attacks a second time. Copying 64 words in
+// wide loads and stores costs less than flipping the changed bits back one by one.
 extern std::uint32_t attackHistory[UndoCapacity][64];
 
-inline void saveAttacks(int record) {
-#pragma GCC unroll 8
+#if defined(__AVX2__)
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
     for (int row = 0; row < 8; ++row)
-        std::memcpy(&attackHistory[record][row * 8], &position.attacks[row * 16], 8 * sizeof(std::uint32_t));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + row * toStride),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + row * fromStride)));
+}
+#elif defined(__SSE2__)
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
+    for (int row = 0; row < 8; ++row) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + row * fromStride));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + row * fromStride + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * toStride), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * toStride + 4), high);
+    }
+}
+#else
+inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
+    for (int row = 0; row < 8; ++row) std::memcpy(to + row * toStride, from + row * fromStride, 8 * sizeof *to);
+}
+#endif
+
+// The stamp (Position::attacksStamp) of each saved copy, and the last stamp handed out.
+extern std::uint64_t attackHistoryStamp[UndoCapacity];
+extern std::uint64_t lastAttacksStamp;
+
+// Every move tried at one node starts from the same map, which unmake has just put back from the copy:
+// only the first one needs to save it.
+inline void saveAttacks(int record) {
+    if (attackHistoryStamp[record] == position.attacksStamp) return;
+    copyRows(attackHistory[record], 8, position.attacks, 16);
+    attackHistoryStamp[record] = position.attacksStamp;
+}
+inline void restoreAttacks(int record) {
+    copyRows(position.attacks, 16, attackHistory[record], 8);
+    position.attacksStamp = attackHistoryStamp[record];
+}
+// After any change of the map.
+inline void attacksChanged() { position.attacksStamp = ++lastAttacksStamp; }
+
+// How make changed the pieces' attack sets for each move on the undo stack: the squares flipped in one
+// piece's set. A piece may appear more than once (once per square of the move whose rays it crosses, at
+// most eight sliders each); flipping them all again restores the sets.
+constexpr int MaxAttackChanges = 40;
+struct AttackChanges {
+    std::int32_t count;
+    std::uint16_t pieces[MaxAttackChanges];  // bit numbers in the attack-map layout (not a char type, which
+                                             // would make the compiler reload the position after each store)
+    std::uint64_t squares[MaxAttackChanges];
+};
+extern AttackChanges attackChanges[UndoCapacity];
+
+// Flips a piece's attacks on the given squares, in its set and in the map, and notes it for unmake.
+inline void changeAttacks(AttackChanges& changes, int piece, std::uint64_t squares) {
+    const int n = changes.count++;
+    changes.pieces[n] = static_cast<std::uint16_t>(piece);
+    changes.squares[n] = squares;
+    position.attackSets[piece] ^= squares;
+    toggleSquares(squares, 1u << piece);
 }
 
-inline void restoreAttacks(int record) {
-#pragma GCC unroll 8
-    for (int row = 0; row < 8; ++row)
-        std::memcpy(&position.attacks[row * 16], &attackHistory[record][row * 8], 8 * sizeof(std::uint32_t));
+// Most moves change three sets or fewer: those entries are always filled (an unused one flips nothing in
+// the White king's set), so that taking them back needs no loop whose end the processor cannot foresee.
+constexpr int FixedAttackChanges = 3;
+inline void beginAttackChanges(AttackChanges& changes) {
+    changes.count = 0;
+    for (int n = 0; n < FixedAttackChanges; ++n) {
+        changes.pieces[n] = 0;
+        changes.squares[n] = 0;
+    }
+}
+
+// The attack sets as they were before the move of one record; the map comes back by restoreAttacks.
+inline void undoAttackChanges(const AttackChanges& changes) {
+    for (int n = 0; n < FixedAttackChanges; ++n) position.attackSets[changes.pieces[n]] ^= changes.squares[n];
+    for (int n = FixedAttackChanges; n < changes.count; ++n)
+        position.attackSets[changes.pieces[n]] ^= changes.squares[n];
 }

@@ -1,8 +1,16 @@
 // makeMove: plays one pseudo-legal move on the position, keeping board, piece lists, attack map, key,
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
+//
+// Legality is settled first, from the attack map as it stands: a refused move costs a few reads and
+// changes nothing. A legal move saves the map for unmake and then flips, for each piece whose attacks it
+// alters, exactly the squares that changed. Captures, quiet moves and pawn pushes take a short path; en
+// passant, promotions and castling a general one.
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
+
+using attack_sets::indexOf;
+using attack_sets::rayIn;
 
 // Castling rights that a move from or to each square clears; the has-castled marks pass unchanged.
 static constexpr std::array<int, 128> castleMask = [] {
@@ -18,10 +26,16 @@ static constexpr std::array<int, 128> castleMask = [] {
 }();
 
 alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
+std::uint64_t attackHistoryStamp[UndoCapacity];
+std::uint64_t lastAttacksStamp;
+AttackChanges attackChanges[UndoCapacity];
+
+// The kinds of the short path: Capture, Quiet, PawnPush, PawnDoublePush.
+constexpr unsigned plainKinds = 1u << Capture | 1u << Quiet | 1u << PawnPush | 1u << PawnDoublePush;
 
 static inline void pushRecord(const Move& move, const BoardSquare& captured, std::uint32_t affected, int mover) {
     Position& p = position;
-    UndoRecord& record = p.undoStack[p.undoCount++];
+    UndoRecord& record = p.undoStack[p.undoCount];
     record.move = move;
     record.captured = captured;
     record.fifty = p.fifty;
@@ -39,37 +53,99 @@ static inline void finishMove(int oldCastling, int oldEp) {
     p.xside ^= 1;
     p.hashKey ^= castleKeys[p.castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[p.epSquare] ^ epKeys[oldEp];
     p.hashKey = ~p.hashKey;
+    p.undoCount += 1;
     p.ply += 1;
     assert(positionIsConsistent(SlowChecks));
 }
 
+// The queens, rooks and bishops that stay where they are but whose rays reach `square`, which the move
+// empties or fills: each one's ray in that direction goes from its kept state to the one on the new
+// occupancy. A slider whose ray reaches two such squares in one direction is brought up to date at the
+// first; at the second nothing is left to change.
+static inline void updateSliders(AttackChanges& changes, std::uint32_t pieces, int square, std::uint64_t occupied) {
+    const Position& p = position;
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int piece = __builtin_ctz(pieces);
+        const int at = p.pieceList[piece >> 4][piece & 15];
+        const int direction = attack_sets::directionIndex[square - at + 128];
+        const int index = indexOf(at);
+        changeAttacks(changes, piece,
+                      (p.attackSets[piece] & attack_sets::tables.rays[direction][index]) ^
+                          rayIn(direction, index, occupied));
+    }
+}
+
+// Would the mover's king stand attacked after the move? Read off the map before anything changes, with
+// `occupied` the squares taken after the move. Leapers and pawns attack the same squares whatever the
+// occupancy, so only sliders need a second look: one that checks the king now, or one whose ray reaches a
+// square the move empties (the king's own square for a king move, else the origin and the square of a
+// pawn taken en passant). One ray on the new occupancy settles each. The callers below have already
+// refused a king move to an attacked square and a move that leaves a leaper's or pawn's check standing.
+static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occupied) {
+    const Position& p = position;
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const int piece = __builtin_ctz(sliders);
+        const int square = p.pieceList[piece >> 4][piece & 15];
+        const int direction = attack_sets::directionIndex[king - square + 128];
+        if (direction < 0 || ((attack_sets::slidingDirections[p.board[square].piece] >> direction) & 1) == 0)
+            continue;
+        if (rayIn(direction, indexOf(square), occupied) & squareBits[king]) return true;
+    }
+    return false;
+}
+
+// The general test, for every kind but castling. `vacated` is the captured pawn's square for en passant,
+// else `from` again.
+static inline bool exposesKing(int c, int piece, int from, int to, int vacated, std::uint32_t capturedBit,
+                               std::uint64_t occupied) {
+    const Position& p = position;
+    const std::uint32_t enemies = enemyBits[c] & ~capturedBit;
+    if (piece == King) {
+        if (p.attacks[to] & enemyBits[c]) return true;
+        const std::uint32_t checkers = p.attacks[from] & enemies & p.sliders;
+        return checkers != 0 && slidersReachKing(to, checkers, occupied);
+    }
+    const int king = p.pieceList[c][0];
+    const std::uint32_t checkers = p.attacks[king] & enemies;
+    if (checkers & ~p.sliders) return true;  // a leaper or pawn that is not captured
+    const std::uint32_t sliders = checkers | ((p.attacks[from] | p.attacks[vacated]) & enemies & p.sliders);
+    return sliders != 0 && slidersReachKing(king, sliders, occupied);
+}
+
 // Castling is generated fully legal, so it needs no test.
-static bool makeCastling(const Move& move, int c, std::uint32_t sliders, std::uint32_t kingBit) {
+static bool makeCastling(const Move& move, int c) {
     Position& p = position;
     const CastleGeometry& g = castleFor(c, move.kind);
     const BoardSquare king = p.board[move.from];
     const BoardSquare rook = p.board[g.rookFrom];
-    const std::uint32_t rookBit = pieceBit(c, rook.slot);
-    const std::uint32_t affected = sliders | kingBit | rookBit | p.attacks[g.rookFrom] | p.attacks[g.rookTo];
+    const int kingPiece = 16 * c;
+    const int rookPiece = rook.slot + 16 * c;
+    const int squares[4] = {move.from, move.to, g.rookFrom, g.rookTo};
+    const std::uint32_t seen[4] = {p.attacks[move.from] & p.sliders, p.attacks[move.to] & p.sliders,
+                                   p.attacks[g.rookFrom] & p.sliders, p.attacks[g.rookTo] & p.sliders};
+    const std::uint32_t kingBit = 1u << kingPiece;
+    const std::uint32_t rookBit = 1u << rookPiece;
+    const std::uint32_t affected =
+        seen[0] | seen[1] | kingBit | rookBit | p.attacks[g.rookFrom] | p.attacks[g.rookTo];
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
     saveAttacks(p.undoCount);
     pushRecord(move, EmptySquare, affected, c);
+    AttackChanges& changes = attackChanges[p.undoCount];
+    beginAttackChanges(changes);
 
-    const std::uint64_t before = p.occupied;
     p.board[move.to] = king;
     p.board[move.from] = EmptySquare;
     p.pieceList[c][0] = move.to;
     p.board[g.rookTo] = rook;
     p.board[g.rookFrom] = EmptySquare;
     p.pieceList[c][rook.slot] = g.rookTo;
-    p.occupied ^= squareBit(move.from) | squareBit(move.to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
-    const ChangedSquares changed = {{move.from, move.to, g.rookFrom, g.rookTo}};
-    toggleStillPieces(affected & ~(kingBit | rookBit), changed, before, p.occupied);
-    toggleSquares(attackedSquares(King, move.from, c, before) ^ attackedSquares(King, move.to, c, p.occupied),
-                  kingBit);
-    toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, p.occupied),
-                  rookBit);
+    p.occupied ^= squareBits[move.from] | squareBits[move.to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
+    const std::uint64_t occupied = p.occupied;
+    changeAttacks(changes, kingPiece, p.attackSets[kingPiece] ^ attackedSquares(King, move.to, c, occupied));
+    changeAttacks(changes, rookPiece, p.attackSets[rookPiece] ^ attackedSquares(Rook, g.rookTo, c, occupied));
+    for (int i = 0; i < 4; ++i) updateSliders(changes, seen[i] & ~(kingBit | rookBit), squares[i], occupied);
+    attacksChanged();
 
     p.fifty = 0;
     p.epSquare = 0;
@@ -80,103 +156,247 @@ static bool makeCastling(const Move& move, int c, std::uint32_t sliders, std::ui
     return true;
 }
 
-bool makeMove(const Move& move) {
+// The squares a pawn or a knight attacks, by piece (White pawn, Black pawn, knight) and origin index, as a
+// fixed list: entry j holds a target and an all-ones mask, or the origin itself and a zero mask, which
+// leaves its word alone. Flipping a leaper's attacks then needs no loop over a square set, whose exit
+// branch the processor can rarely predict.
+struct LeaperTarget {
+    std::uint8_t square;
+    std::int8_t mask;
+};
+using LeaperTargets = std::array<LeaperTarget, 8>;
+static constexpr std::array<std::array<LeaperTargets, 64>, 3> leaperTargets = [] {
+    std::array<std::array<LeaperTargets, 64>, 3> targets{};
+    constexpr int pawnSteps[2][2] = {{-17, -15}, {15, 17}};
+    for (int index = 0; index < 64; ++index) {
+        const int from = attack_sets::squareOf(index);
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int j = 0; j < 8; ++j) {
+                const int count = kind < 2 ? 2 : 8;
+                const int to = j >= count ? NoSquare : from + (kind < 2 ? pawnSteps[kind][j] : knightJumps[j]);
+                const bool valid = onBoard(to);
+                targets[kind][index][j] = {static_cast<std::uint8_t>(valid ? to : from),
+                                           static_cast<std::int8_t>(valid ? -1 : 0)};
+            }
+        }
+    }
+    return targets;
+}();
+
+template <int Count>
+static inline void toggleLeaper(const LeaperTargets& targets, std::uint32_t bit) {
+    for (int j = 0; j < Count; ++j)
+        position.attacks[targets[j].square] ^= bit & static_cast<std::uint32_t>(static_cast<std::int32_t>(targets[j].mask));
+}
+
+// Moves the mover's attacks from `from` to `to` (the board already changed), in its set and in the map.
+template <int Us>
+[[gnu::always_inline]] static inline void moveAttacks(AttackChanges& changes, int piece, int moverPiece, int from, int to,
+                               std::uint64_t occupied) {
+    Position& p = position;
+    const std::uint32_t bit = 1u << moverPiece;
+    const int fromIndex = indexOf(from);
+    const int toIndex = indexOf(to);
+    std::uint64_t now;
+    switch (piece) {
+    case Pawn:
+        now = attack_sets::tables.pawn[Us][toIndex];
+        toggleLeaper<2>(leaperTargets[Us][fromIndex], bit);
+        toggleLeaper<2>(leaperTargets[Us][toIndex], bit);
+        break;
+    case Knight:
+        now = attack_sets::tables.knight[toIndex];
+        toggleLeaper<8>(leaperTargets[2][fromIndex], bit);
+        toggleLeaper<8>(leaperTargets[2][toIndex], bit);
+        break;
+    default:
+        now = attackedSquares(piece, to, Us, occupied);
+        toggleSquares(p.attackSets[moverPiece] ^ now, bit);
+        break;
+    }
+    const int n = changes.count++;
+    changes.pieces[n] = static_cast<std::uint16_t>(moverPiece);
+    changes.squares[n] = p.attackSets[moverPiece] ^ now;
+    p.attackSets[moverPiece] = now;
+}
+
+// Captures (Capturing) or quiet moves, pawn pushes and double pushes: nothing changes kind, a captured
+// piece stands on `to`, and `to` is empty for everything but a capture. Everything is read before anything
+// is written, and the attack map comes last.
+template <int Us, bool Capturing>
+static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
+    constexpr int Them = Us ^ 1;
+    Position& p = position;
+    const int from = move.from;
+    const int to = move.to;
+    const int piece = mover.piece;
+    const int moverPiece = mover.slot + 16 * Us;
+    const std::uint32_t moverBit = 1u << moverPiece;
+    const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
+    const int capturedPiece = Capturing ? target.slot + 16 * Them : 0;
+    const std::uint32_t capturedBit = Capturing ? 1u << capturedPiece : 0;
+    const std::uint64_t after = p.occupied ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
+    const std::uint32_t sliders = p.sliders;
+    const std::uint32_t fromAttackers = p.attacks[from];
+
+    // Legality, as exposesKing, with the kind known.
+    const std::uint32_t enemies = enemyBits[Us] & ~capturedBit;
+    if (piece == King) {
+        if (p.attacks[to] & enemyBits[Us]) return false;
+        const std::uint32_t checkers = fromAttackers & enemies & sliders;
+        if (checkers != 0 && slidersReachKing(to, checkers, after)) return false;
+    } else {
+        const int king = p.pieceList[Us][0];
+        const std::uint32_t checkers = p.attacks[king] & enemies;
+        const std::uint32_t threats = checkers | (fromAttackers & enemies & sliders);
+        if (threats != 0 && ((checkers & ~sliders) != 0 || slidersReachKing(king, threats, after))) return false;
+    }
+
+    // The sliders whose rays reach the squares the move empties or fills.
+    const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;
+    const std::uint32_t seenTo = Capturing ? 0 : p.attacks[to] & sliders & ~moverBit;
+    const int n = p.undoCount;
+    saveAttacks(n);
+    const int oldCastling = p.castling;
+    const int oldEp = p.epSquare;
+    const int oldFifty = p.fifty;
+    const std::uint64_t oldKey = p.hashKey;
+    UndoRecord& record = p.undoStack[n];
+    record.move = move;
+    record.captured = target;
+    record.fifty = oldFifty;
+    record.hashKey = oldKey;
+    record.affected = seenFrom | seenTo | moverBit | capturedBit;
+    record.castling = oldCastling;
+    record.epSquare = oldEp;
+    record.balance = p.material[Us] - p.material[Them];
+
+    std::uint64_t key = oldKey ^ pieceKeys[Us][piece][to] ^ pieceKeys[Us][piece][from];
+    if constexpr (Capturing) {
+        p.pieceList[Them][target.slot] = NoSquare;
+        key ^= pieceKeys[Them][target.piece][to];
+        p.material[Them] -= pieceValue[target.piece];
+        p.pieceWeight[Them] -= phaseWeight[target.piece];
+        p.sliders = sliders & ~capturedBit;
+    }
+    p.board[to] = mover;
+    p.board[from] = EmptySquare;
+    p.pieceList[Us][mover.slot] = to;
+    p.occupied = after;
+    const int castling = oldCastling & castleMask[to] & castleMask[from];
+    int ep = 0;
+    if (!Capturing && move.kind == PawnDoublePush) {
+        constexpr int Behind = Us == White ? 16 : -16;
+        const auto enemyPawn = [](const BoardSquare& square) { return square.piece == Pawn && square.colour == Them; };
+        if (enemyPawn(p.board[to - 1]) || enemyPawn(p.board[to + 1])) ep = to + Behind;
+    }
+    // Most moves change neither the rights nor the en-passant square.
+    if (castling != oldCastling) key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15];
+    if ((ep | oldEp) != 0) key ^= epKeys[ep] ^ epKeys[oldEp];
+    p.hashKey = ~key;
+    p.castling = castling;
+    p.epSquare = ep;
+    p.fifty = !Capturing && move.kind == Quiet ? oldFifty + 1 : 0;
+    p.side = Them;
+    p.xside = Us;
+    p.undoCount = n + 1;
+    p.ply += 1;
+
+    // The attack map: the captured piece's attacks go, the mover's move with it, and the sliders whose
+    // rays crossed `from` or `to` see further or less far.
+    AttackChanges& changes = attackChanges[n];
+    beginAttackChanges(changes);
+    if constexpr (Capturing) changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
+    moveAttacks<Us>(changes, piece, moverPiece, from, to, after);
+    updateSliders(changes, seenFrom, from, after);
+    if constexpr (!Capturing) updateSliders(changes, seenTo, to, after);
+    attacksChanged();
+    assert(positionIsConsistent(SlowChecks));
+    return true;
+}
+
+// En passant and the promotions.
+static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     Position& p = position;
     const int from = move.from;
     const int to = move.to;
     const int kind = move.kind;
-    // A move no generator produces, or no room left on the undo stack: refuse without touching anything.
-    if (kind >= NoMoveKind || !onBoard(from) || !onBoard(to) || p.undoCount >= UndoCapacity - 1) return false;
-    const BoardSquare mover = p.board[from];
-    if (mover.colour != p.side) return false;
     const int c = mover.colour;
     const int x = c ^ 1;
     const int piece = mover.piece;
-    const std::uint32_t moverBit = pieceBit(c, mover.slot);
-
-    // 1. The sliders whose rays reach the squares the move empties or fills.
-    std::uint32_t sliders = p.attacks[from];
-    if (kind != Capture) sliders |= p.attacks[to];
-    sliders &= p.sliders;
-
-    if (kind == CastleKingSide || kind == CastleQueenSide) return makeCastling(move, c, sliders, moverBit);
-
-    // 2. The captured piece, if any, and the full affected set.
-    int capturedSquare = to;
-    std::uint32_t affected = sliders | moverBit;
-    if (kind == EnPassant) {
-        capturedSquare = c == White ? to + 16 : to - 16;
-        affected |= p.attacks[capturedSquare];
-    }
+    const int moverPiece = mover.slot + 16 * c;
+    const std::uint32_t moverBit = 1u << moverPiece;
     const bool captures = isCaptureKind(kind);
+    const bool passant = kind == EnPassant;
+    // En passant takes the pawn beside the destination; every other capture takes on `to`.
+    const int capturedSquare = passant ? (c == White ? to + 16 : to - 16) : to;
     const BoardSquare captured = captures ? p.board[capturedSquare] : EmptySquare;
-    const std::uint32_t capturedBit = captures ? pieceBit(x, captured.slot) : 0;
-    affected |= capturedBit;
-    const bool promotes = isPromotionKind(kind);
-    const int newPiece = promotes ? promotedPiece(kind) : piece;
-    const std::uint64_t before = p.occupied;
+    const int capturedPiece = captured.slot + 16 * x;
+    const std::uint32_t capturedBit = captures ? 1u << capturedPiece : 0;
     // A capture on `to` leaves it occupied; en passant empties the captured pawn's square instead.
     const std::uint64_t after =
-        before ^ (squareBit(from) | (squareBit(to) ^ (captures ? squareBit(capturedSquare) : 0)));
+        p.occupied ^ squareBits[from] ^ squareBits[to] ^ (captures ? squareBits[capturedSquare] : 0);
+    if (exposesKing(c, piece, from, to, capturedSquare, capturedBit, after)) return false;
 
-    // 3. The board change and the attacks of every affected piece; then the legality test, which reads the
-    //    enemy attacks on the king's square. A refused move gets the saved attack words back.
+    const std::uint32_t seenFrom = p.attacks[from] & p.sliders;
+    const std::uint32_t seenTo = p.attacks[to] & p.sliders;
+    const std::uint32_t seenPassant = passant ? p.attacks[capturedSquare] & p.sliders : 0;
+    std::uint32_t affected = seenFrom | seenTo | moverBit | capturedBit;
+    if (passant) affected |= p.attacks[capturedSquare];
+    const int oldCastling = p.castling;
+    const int oldEp = p.epSquare;
     saveAttacks(p.undoCount);
+    pushRecord(move, captured, affected, c);
+    AttackChanges& changes = attackChanges[p.undoCount];
+    beginAttackChanges(changes);
+
+    const int newPiece = isPromotionKind(kind) ? promotedPiece(kind) : piece;
     if (captures) {
         p.board[capturedSquare] = EmptySquare;
         p.pieceList[x][captured.slot] = NoSquare;
-        toggleSquares(attackedSquares(captured.piece, capturedSquare, x, before), capturedBit);
-    }
-    p.board[to] = {c, newPiece, mover.slot};
-    p.board[from] = EmptySquare;
-    p.pieceList[c][mover.slot] = to;
-    p.occupied = after;
-
-    const ChangedSquares changed = {{from, to, capturedSquare, from}};
-    toggleStillPieces(affected & ~(moverBit | capturedBit), changed, before, after);
-    toggleSquares(attackedSquares(piece, from, c, before) ^ attackedSquares(newPiece, to, c, after), moverBit);
-    if (p.attacks[p.pieceList[c][0]] & enemyBits[c]) {
-        restoreAttacks(p.undoCount);
-        p.occupied = before;
-        p.board[from] = mover;
-        p.board[to] = EmptySquare;
-        p.pieceList[c][mover.slot] = from;
-        if (captures) {
-            p.board[capturedSquare] = captured;
-            p.pieceList[x][captured.slot] = capturedSquare;
-        }
-        return false;
-    }
-    pushRecord(move, captured, affected, c);
-
-    // 4. Counters, rights, key and material.
-    const int oldCastling = p.castling;
-    const int oldEp = p.epSquare;
-    p.epSquare = 0;
-    p.hashKey ^= pieceKeys[c][newPiece][to] ^ pieceKeys[c][piece][from];
-    if (captures) {
+        changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
         p.hashKey ^= pieceKeys[x][captured.piece][capturedSquare];
         p.material[x] -= pieceValue[captured.piece];
         p.pieceWeight[x] -= phaseWeight[captured.piece];
         p.sliders &= ~capturedBit;
     }
-    if (promotes) {
+    p.board[to] = {c, newPiece, mover.slot};
+    p.board[from] = EmptySquare;
+    p.pieceList[c][mover.slot] = to;
+    p.occupied = after;
+    changeAttacks(changes, moverPiece, p.attackSets[moverPiece] ^ attackedSquares(newPiece, to, c, after));
+    // A capture-promotion leaves `to` occupied as it was; en passant and a promotion push fill it.
+    const std::uint32_t moved = moverBit | capturedBit;
+    updateSliders(changes, seenFrom & ~moved, from, after);
+    if (!captures || passant) updateSliders(changes, seenTo & ~moved, to, after);
+    updateSliders(changes, seenPassant, capturedSquare, after);
+    attacksChanged();
+
+    p.hashKey ^= pieceKeys[c][newPiece][to] ^ pieceKeys[c][piece][from];
+    if (newPiece != piece) {
         p.material[c] += promotionGain[newPiece];
         p.pieceWeight[c] += phaseWeight[newPiece];
         if (isSlider(newPiece)) p.sliders |= moverBit;
     }
-    // Pawn pushes, double pushes and en passant never touch a corner or a king's square, and a push can
-    // only promote onto a corner after its rook (and with it the right) is gone: masking after every
-    // kind gives the same rights as masking after captures and quiet moves only.
+    // Only a promotion can touch a corner here (a capture there takes the rook and with it the right).
     p.castling &= castleMask[to] & castleMask[from];
-    p.fifty = kind == Quiet ? p.fifty + 1 : 0;
-    if (kind == PawnDoublePush) {
-        const BoardSquare& left = p.board[to - 1];
-        const BoardSquare& right = p.board[to + 1];
-        const bool enemyBeside = c == White ? (isBlackPawn(left) || isBlackPawn(right))
-                                            : (isWhitePawn(left) || isWhitePawn(right));
-        if (enemyBeside) p.epSquare = c == White ? to + 16 : to - 16;
-    }
+    p.fifty = 0;
+    p.epSquare = 0;
     finishMove(oldCastling, oldEp);
     return true;
+}
+
+bool makeMove(const Move& move) {
+    Position& p = position;
+    const int kind = move.kind;
+    // A move no generator produces, or no room left on the undo stack: refuse without touching anything.
+    if (kind >= NoMoveKind || !onBoard(move.from | move.to) || p.undoCount >= UndoCapacity - 1) return false;
+    const BoardSquare mover = p.board[move.from];
+    if (mover.colour != p.side) return false;
+    if (kind == Capture) return mover.colour == White ? makePlainMove<White, true>(move, mover)
+                                                      : makePlainMove<Black, true>(move, mover);
+    if ((plainKinds >> kind) & 1) return mover.colour == White ? makePlainMove<White, false>(move, mover)
+                                                               : makePlainMove<Black, false>(move, mover);
+    if (kind == CastleKingSide || kind == CastleQueenSide) return makeCastling(move, mover.colour);
+    return makeSpecialMove(move, mover);
 }

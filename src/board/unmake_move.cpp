@@ -2,8 +2,8 @@
 // move passes the turn without touching the board.
 //
 // The attack map is not recomputed on the way back: make saved the words of the board's squares before it
-// changed them, and unmake copies them back, which gives the same map as removing the affected pieces'
-// attacks and adding them again, at a fraction of the cost.
+// changed them and noted how it changed the pieces' attack sets, and unmake puts both back, which gives the
+// same map as removing the affected pieces' attacks and adding them again, at a fraction of the cost.
 #include "board/board.h"
 #include "board/board_internal.h"
 
@@ -30,7 +30,7 @@ void unmakeMove() {
     const BoardSquare& captured = record.captured;
     BoardSquare mover = p.board[to];
 
-    // 3. The board as it was; the attack map comes back from the copy make saved.
+    // 3. The board as it was; the attack map comes back from what make saved.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
         const CastleGeometry& g = castleFor(c, kind);
         const BoardSquare rook = p.board[g.rookTo];
@@ -40,7 +40,7 @@ void unmakeMove() {
         p.board[g.rookFrom] = rook;
         p.pieceList[c][rook.slot] = g.rookFrom;
         p.board[g.rookTo] = EmptySquare;
-        p.occupied ^= squareBit(from) | squareBit(to) | squareBit(g.rookFrom) | squareBit(g.rookTo);
+        p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
     } else {
         if (isPromotionKind(kind)) {
             p.material[c] -= promotionGain[mover.piece];
@@ -51,18 +51,19 @@ void unmakeMove() {
         p.board[from] = mover;
         p.pieceList[c][mover.slot] = from;
         p.board[to] = EmptySquare;
-        p.occupied ^= squareBit(from) | squareBit(to);
+        p.occupied ^= squareBits[from] | squareBits[to];
         if (captured.piece != Empty) {
             const int square = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
             p.board[square] = captured;
             p.pieceList[x][captured.slot] = square;
-            p.occupied |= squareBit(square);
+            p.occupied |= squareBits[square];
             p.material[x] += pieceValue[captured.piece];
             p.pieceWeight[x] += phaseWeight[captured.piece];
             if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
         }
     }
     restoreAttacks(p.undoCount);
+    undoAttackChanges(attackChanges[p.undoCount]);
     assert(positionIsConsistent(SlowChecks));
 }
 

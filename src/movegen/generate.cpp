@@ -8,8 +8,8 @@
 
 namespace {
 
-template <int Us, bool Slides, std::size_t N>
-inline void pieceMoves(int from, const std::array<int, N>& directions, const PieceScores& scores) {
+template <int Us, int Piece, bool Slides, std::size_t N>
+inline void pieceMoves(MoveSink<Us>& sink, int from, const std::array<int, N>& directions, const PieceScores& scores) {
     const int bonus = attackedByThem<Us>(from) ? scores.standsAttacked : scores.standsSafe;
     for (int step : directions) {
         for (int to = from + step; onBoard(to); to += step) {
@@ -17,30 +17,30 @@ inline void pieceMoves(int from, const std::array<int, N>& directions, const Pie
             if (target.colour == Us) break;
             const int penalty = attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
             if (target.colour != NoColour) {
-                addMove(from, to, Capture, pieceValue[target.piece] + CaptureBase + bonus - penalty);
+                sink.add(Piece, from, to, Capture, pieceValue[target.piece] + CaptureBase + bonus - penalty);
                 break;
             }
-            addMove(from, to, Quiet, bonus - penalty);
+            sink.add(Piece, from, to, Quiet, bonus - penalty);
             if (!Slides) break;
         }
     }
 }
 
 template <int Us>
-inline void kingMoves(int from) {
+inline void kingMoves(MoveSink<Us>& sink, int from) {
     for (int step : kingSteps) {
         const int to = from + step;
         if (!onBoard(to) || attackedByThem<Us>(to)) continue;
         const BoardSquare& target = position.board[to];
         if (target.colour == Us) continue;
-        if (target.colour != NoColour) addMove(from, to, Capture, pieceValue[target.piece] + CaptureBase);
-        else addMove(from, to, Quiet, -4);
+        if (target.colour != NoColour) sink.add(King, from, to, Capture, pieceValue[target.piece] + CaptureBase);
+        else sink.add(King, from, to, Quiet, -4);
     }
-    castlingMoves<Us>(from);
+    castlingMoves<Us>(sink, from);
 }
 
 template <int Us>
-inline void pawnMoves(int from) {
+inline void pawnMoves(MoveSink<Us>& sink, int from) {
     constexpr int Ahead = Us == White ? -16 : 16;
     const bool onSeventh = Us == White ? from < 24 : from > 95;
     const bool onSecond = Us == White ? from > 95 : from < 24;
@@ -48,14 +48,14 @@ inline void pawnMoves(int from) {
 
     if (position.board[from + Ahead].piece == Empty) {
         if (onSeventh) {
-            addMove(from, from + Ahead, PromoteQueen, 875);
-            addMove(from, from + Ahead, PromoteRook, -20);
-            addMove(from, from + Ahead, PromoteBishop, -20);
-            addMove(from, from + Ahead, PromoteKnight, -20);
+            sink.add(Pawn, from, from + Ahead, PromoteQueen, 875);
+            sink.add(Pawn, from, from + Ahead, PromoteRook, -20);
+            sink.add(Pawn, from, from + Ahead, PromoteBishop, -20);
+            sink.add(Pawn, from, from + Ahead, PromoteKnight, -20);
         } else {
             if (onSecond && position.board[from + 2 * Ahead].piece == Empty)
-                addMove(from, from + 2 * Ahead, PawnDoublePush, 4);
-            addMove(from, from + Ahead, PawnPush, advance);
+                sink.add(Pawn, from, from + 2 * Ahead, PawnDoublePush, 4);
+            sink.add(Pawn, from, from + Ahead, PawnPush, advance);
         }
     }
     // Towards the lower file first for White, the higher file first for Black.
@@ -66,34 +66,35 @@ inline void pawnMoves(int from) {
         const int score = pieceValue[position.board[to].piece] + advance + CaptureBase -
                           (attackedByThem<Us>(to) ? 66 : 0);
         if (onSeventh) {
-            addMove(from, to, CapturePromoteQueen, score + 875);
-            addMove(from, to, CapturePromoteRook, -20);
-            addMove(from, to, CapturePromoteBishop, -20);
-            addMove(from, to, CapturePromoteKnight, -20);
+            sink.add(Pawn, from, to, CapturePromoteQueen, score + 875);
+            sink.add(Pawn, from, to, CapturePromoteRook, -20);
+            sink.add(Pawn, from, to, CapturePromoteBishop, -20);
+            sink.add(Pawn, from, to, CapturePromoteKnight, -20);
         } else {
-            addMove(from, to, Capture, score);
+            sink.add(Pawn, from, to, Capture, score);
         }
     }
     const int ep = position.epSquare;
     if (ep != 0 && (ep == from + Ahead - 1 || ep == from + Ahead + 1))
-        addMove(from, ep, EnPassant, attackedByThem<Us>(ep) ? 184 : 250);
+        sink.add(Pawn, from, ep, EnPassant, attackedByThem<Us>(ep) ? 184 : 250);
 }
 
 template <int Us>
-inline void pieceAt(int square) {
+inline void pieceAt(MoveSink<Us>& sink, int square) {
     switch (position.board[square].piece) {
-    case King: kingMoves<Us>(square); break;
-    case Queen: pieceMoves<Us, true>(square, kingSteps, queenScores); break;
-    case Rook: pieceMoves<Us, true>(square, straightDirs, rookScores); break;
-    case Bishop: pieceMoves<Us, true>(square, diagonalDirs, bishopScores); break;
-    case Knight: pieceMoves<Us, false>(square, knightJumps, knightScores); break;
-    case Pawn: pawnMoves<Us>(square); break;
+    case King: kingMoves<Us>(sink, square); break;
+    case Queen: pieceMoves<Us, Queen, true>(sink, square, kingSteps, queenScores); break;
+    case Rook: pieceMoves<Us, Rook, true>(sink, square, straightDirs, rookScores); break;
+    case Bishop: pieceMoves<Us, Bishop, true>(sink, square, diagonalDirs, bishopScores); break;
+    case Knight: pieceMoves<Us, Knight, false>(sink, square, knightJumps, knightScores); break;
+    case Pawn: pawnMoves<Us>(sink, square); break;
     default: break;
     }
 }
 
 template <int Us>
 void generateAll() {
+    MoveSink<Us> sink;
     for (int slot = 0; slot < 16; ++slot) {
         const int square = position.pieceList[Us][slot];
         if (square == NoSquare) continue;
@@ -102,11 +103,21 @@ void generateAll() {
                 std::printf("ply:%d no white piece[%d] to gen moves for at %d ", position.ply, slot, square);
             else
                 std::printf("ply:%d no black piece to gen moves for at %d ", position.ply, square);
+            sink.finish();
             afterMissingPiece();
+            sink = MoveSink<Us>();  // the diagnostic may have generated over this ply's list
             continue;
         }
-        pieceAt<Us>(square);
+        pieceAt<Us>(sink, square);
     }
+    sink.finish();
+}
+
+template <int Us>
+void pieceMovesFor(int square) {
+    MoveSink<Us> sink;
+    pieceAt<Us>(sink, square);
+    sink.finish();
 }
 
 }  // namespace
@@ -124,6 +135,6 @@ void generateMoves() {
 }
 
 void generatePieceMoves(int square) {
-    if (position.side == White) pieceAt<White>(square);
-    else pieceAt<Black>(square);
+    if (position.side == White) pieceMovesFor<White>(square);
+    else pieceMovesFor<Black>(square);
 }

@@ -1,8 +1,57 @@
 // movegen: helpers shared by the generators of this folder only.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/board.h"
 #include "movegen/movegen.h"
+
+// Three bytes of a move that make it the move it is, as one word.
+inline std::uint32_t moveKey(int from, int to, int kind) {
+    return static_cast<std::uint32_t>(from) | static_cast<std::uint32_t>(to) << 8 |
+           static_cast<std::uint32_t>(kind) << 16;
+}
+inline std::uint32_t moveKey(const Move& move) { return moveKey(move.from, move.to, move.kind); }
+
+// The list a generator is filling for side Us: what addMove reads for every move (the ply's hash move and
+// killers) read once, and the end of the list held locally until the generator is done. Gives each move
+// exactly the score addMove gives it.
+template <int Us>
+struct MoveSink {
+    Move* next;
+    std::uint32_t hashKey;
+    std::uint32_t killer1Key;
+    std::uint32_t killer2Key;
+    int shift;
+    int ply;
+
+    MoveSink() {
+        ply = position.ply;
+        next = moveStack.data() + moveListEnd[ply];
+        hashKey = moveKey(hashMove[ply]);
+        killer1Key = moveKey(killer1[ply]);
+        killer2Key = moveKey(killer2[ply]);
+        shift = historyShift[Us];
+    }
+    // `piece` is what stands on `from`.
+    void add(int piece, int from, int to, int kind, int baseScore) {
+        const std::uint32_t key = moveKey(from, to, kind);
+        int score;
+        if (key == hashKey) score = 1000000;
+        else if (key == killer1Key) score = 145;
+        else if (key == killer2Key) score = 140;
+        else if (kind > CapturePromoteQueen)
+            score = baseScore + static_cast<int>(history[Us][from][to] >> shift) + pieceSquare[piece][Us][to] -
+                    pieceSquare[piece][Us][from];
+        else score = baseScore;
+        // One store for the whole record.
+        const std::uint64_t record = key | static_cast<std::uint64_t>(static_cast<std::uint32_t>(score)) << 32;
+        static_assert(sizeof(Move) == sizeof record && offsetof(Move, score) == 4);
+        std::memcpy(static_cast<void*>(next++), &record, sizeof record);
+    }
+    void finish() const { moveListEnd[ply] = static_cast<int>(next - moveStack.data()); }
+};
 
 // Attacked always means attacked by the enemies of the side to move.
 template <int Us>
@@ -43,13 +92,13 @@ constexpr CastleRule castleRules[2][2] = {
 
 // Castling, king side first; the same in both generators.
 template <int Us>
-inline void castlingMoves(int from) {
+inline void castlingMoves(MoveSink<Us>& sink, int from) {
     for (const CastleRule& rule : castleRules[Us]) {
         if ((position.castling & rule.right) == 0) continue;
         bool open = true;
         for (int i = 0; i < rule.emptyCount; ++i) open = open && position.board[rule.mustBeEmpty[i]].piece == Empty;
         for (int square : rule.mustBeSafe) open = open && !attackedByThem<Us>(square);
-        if (open) addMove(from, rule.kingTo, rule.kind, CastleScore);
+        if (open) sink.add(King, from, rule.kingTo, rule.kind, CastleScore);
     }
 }
 
