@@ -120,6 +120,18 @@ extern DifferenceTable squareRelation;  // 1 same line, 2 knight's jump, 0 other
 extern DifferenceTable squareDistance;  // king distance
 extern int pieceSquare[6][2][128];      // [piece][colour][square]
 
+// The table of 16-byte entries the search reads by the position's key after every move, as an address and
+// an index mask. Make starts loading the new key's entry as soon as the key is known, so the load overlaps
+// the attack-map update instead of stalling the search's probe. Its owner keeps this current.
+struct KeyedTable {
+    std::uintptr_t base;
+    std::uint32_t mask;
+};
+extern KeyedTable keyedTable;
+inline void prefetchKeyedEntry(std::uint64_t key) {
+    __builtin_prefetch(reinterpret_cast<const void*>(keyedTable.base + 16 * (static_cast<std::uint32_t>(key) & keyedTable.mask)));
+}
+
 // -- operations ---------------------------------------------------------------------------------------------
 
 // Tables and keys.

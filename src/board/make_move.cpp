@@ -53,6 +53,7 @@ static inline void finishMove(int oldCastling, int oldEp) {
     p.xside ^= 1;
     p.hashKey ^= castleKeys[p.castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[p.epSquare] ^ epKeys[oldEp];
     p.hashKey = ~p.hashKey;
+    prefetchKeyedEntry(p.hashKey);
     p.undoCount += 1;
     p.ply += 1;
     assert(positionIsConsistent(SlowChecks));
@@ -294,6 +295,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     if (castling != oldCastling) key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15];
     if ((ep | oldEp) != 0) key ^= epKeys[ep] ^ epKeys[oldEp];
     p.hashKey = ~key;
+    prefetchKeyedEntry(~key);
     p.castling = castling;
     p.epSquare = ep;
     p.fifty = !Capturing && move.kind == Quiet ? oldFifty + 1 : 0;

@@ -21,6 +21,7 @@ static constexpr Position loadedPosition() {
 }
 
 constinit Position position = loadedPosition();
+KeyedTable keyedTable;
 
 bool inCheck() {
     const int king = position.pieceList[position.side][0];

@@ -3,9 +3,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
+#include <type_traits>
 
 #include "hash/hash.h"
+#include "platform/platform.h"
+
+// Entries for `mask`, default-initialised by the caller's clear; null when the memory is not there.
+template <typename Entry>
+Entry* newTable(std::uint32_t mask) {
+    static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_destructible_v<Entry>);
+    return static_cast<Entry*>(allocateLargeTable((std::size_t{mask} + 1) * sizeof(Entry)));
+}
 
 // Allocates the entries for `mask` (the caller has released the old array). A mask of the wrong form, one
 // above MaxHashMask, or an allocation that fails falls back to `defaultMask` with a message naming
@@ -22,12 +30,12 @@ Entry* allocateHashTable(std::uint32_t& mask, std::uint32_t defaultMask, Entry* 
                     static_cast<unsigned long long>(mask) + 1, tableName);
         mask = defaultMask;
     }
-    Entry* entries = new (std::nothrow) Entry[std::size_t{mask} + 1];
+    Entry* entries = newTable<Entry>(mask);
     if (entries == nullptr && mask != defaultMask) {
         std::printf("Not enough memory for a hash table of %llu entries; using default %s hash size.\n",
                     static_cast<unsigned long long>(mask) + 1, tableName);
         mask = defaultMask;
-        entries = new (std::nothrow) Entry[std::size_t{mask} + 1];
+        entries = newTable<Entry>(mask);
     }
     if (entries == nullptr) {
         std::printf("Not enough memory for the default %s hash size; using a one-entry table.\n", tableName);

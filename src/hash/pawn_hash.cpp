@@ -8,7 +8,7 @@ static PawnHashEntry staticPawnHashEntry[1];
 PawnHashTable pawnHash = {staticPawnHashEntry, 0};
 
 static void releasePawnHash() {
-    if (pawnHash.entries != staticPawnHashEntry) delete[] pawnHash.entries;
+    if (pawnHash.entries != staticPawnHashEntry) releaseLargeTable(pawnHash.entries);
     pawnHash.entries = staticPawnHashEntry;
     pawnHash.mask = 0;
 }

@@ -15,9 +15,10 @@ static TtEntry staticTtEntry[1];
 TranspositionTable tt = {staticTtEntry, 4, 0, 0};
 
 static void releaseTt() {
-    if (tt.entries != staticTtEntry) delete[] tt.entries;
+    if (tt.entries != staticTtEntry) releaseLargeTable(tt.entries);
     tt.entries = staticTtEntry;
     tt.mask = 0;
+    keyedTable = {reinterpret_cast<std::uintptr_t>(tt.entries), 0};
 }
 
 namespace {
@@ -32,6 +33,7 @@ void ttResize(std::uint32_t mask) {
     releaseTt();
     tt.entries = allocateHashTable(mask, DefaultMainHashMask, staticTtEntry, "main");
     tt.mask = mask;
+    keyedTable = {reinterpret_cast<std::uintptr_t>(tt.entries), tt.mask};
     ttClear();
 }
 

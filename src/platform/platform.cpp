@@ -7,12 +7,14 @@
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::ofstream logFile;
@@ -190,3 +192,17 @@ void writeConsoleBytes(const char* bytes, std::size_t count) {
     }
     writeAll(bytes + runStart, count - runStart);
 }
+
+void* allocateLargeTable(std::size_t bytes) {
+    // Small tables gain nothing from a huge page and would waste most of one.
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t alignment = bytes >= hugePage ? hugePage : 64;
+    const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    void* memory = std::aligned_alloc(alignment, rounded);
+#ifdef MADV_HUGEPAGE
+    if (memory != nullptr && alignment == hugePage) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void releaseLargeTable(void* memory) { std::free(memory); }

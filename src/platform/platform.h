@@ -39,6 +39,12 @@ std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random
 
 void clearScreen();  // ANSI escape on a terminal, nothing otherwise
 
+// Memory for a large table, aligned for huge pages and advised to use them where the system offers them,
+// which spares the table's random reads most address-translation misses. Null when none is to be had.
+// Freed only by releaseLargeTable.
+void* allocateLargeTable(std::size_t bytes);
+void releaseLargeTable(void* memory);
+
 // The name of this machine, for the record of a game; "?" when the system does not tell.
 std::string hostName();
 
