@@ -1,6 +1,5 @@
 // The attack map: for every square, one bit per piece of either side that attacks it. Set-up rebuilds it;
-// make and unmake recompute only the pieces a move can affect. Beside the map, each piece's attacked
-// squares are kept as one set, which make reads instead of recomputing a piece's old attacks.
+// make and unmake recompute only the pieces a move can affect.
 //
 // A piece's attacked squares are found as a 64-bit square set (ray scans against the occupancy set, so a
 // slider costs a few bit operations per direction instead of a branch per square), then written into the
@@ -13,27 +12,23 @@
 
 namespace {
 
-// Returns the squares marked.
 template <bool Add>
-inline std::uint64_t markPiece(int piece, int square, int colour, std::uint32_t bit) {
-    const std::uint64_t targets = attackedSquares(piece, square, colour, position.occupied);
-    for (std::uint64_t rest = targets; rest != 0; rest &= rest - 1) {
-        std::uint32_t& word = position.attacks[attack_sets::squareOf(__builtin_ctzll(rest))];
+inline void markPiece(int piece, int square, int colour, std::uint32_t bit) {
+    std::uint64_t targets = attackedSquares(piece, square, colour, position.occupied);
+    for (; targets != 0; targets &= targets - 1) {
+        std::uint32_t& word = position.attacks[attack_sets::squareOf(__builtin_ctzll(targets))];
         if constexpr (Add) word |= bit;
         else word &= ~bit;
     }
-    return targets;
 }
 
-// Listed pieces: their attack sets follow the map.
 template <bool Add>
 inline void markPieces(std::uint32_t pieces) {
     for (std::uint32_t rest = pieces; rest != 0; rest &= rest - 1) {
         const int bit = __builtin_ctz(rest);
         const int colour = bit >> 4;
         const int square = position.pieceList[colour][bit & 15];
-        const std::uint64_t targets = markPiece<Add>(position.board[square].piece, square, colour, 1u << bit);
-        position.attackSets[bit] = Add ? targets : 0;
+        markPiece<Add>(position.board[square].piece, square, colour, 1u << bit);
     }
 }
 
@@ -62,14 +57,11 @@ void removeAttacks(std::uint32_t pieces) {
 
 void rebuildAttacks() {
     std::memset(position.attacks, 0, sizeof position.attacks);
-    std::memset(position.attackSets, 0, sizeof position.attackSets);
     for (int square = 0; square < 120; ++square) {
         if (!onBoard(square)) continue;
         const BoardSquare& record = position.board[square];
         if (record.slot > 15 || (record.colour != White && record.colour != Black)) continue;
-        const std::uint32_t bit = pieceBit(record.colour, record.slot);
-        position.attackSets[record.slot + 16 * record.colour] =
-            markPiece<true>(record.piece, square, record.colour, bit);
+        markPiece<true>(record.piece, square, record.colour, pieceBit(record.colour, record.slot));
     }
     attacksChanged();
 }

@@ -70,11 +70,9 @@ struct Position {
     UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
     std::int32_t undoCount;
     // Derived from the board and kept with it, for speed: the occupied squares (squareBit) for ray scans,
-    // the queens, rooks and bishops in the attack map's bit layout, and the squares each piece attacks (the
-    // map read by piece instead of by square), indexed by the piece's bit number.
+    // and the queens, rooks and bishops in the attack map's bit layout.
     std::uint64_t occupied;
     std::uint32_t sliders;
-    std::uint64_t attackSets[32];
     // Names the contents of `attacks`: every change of the map gives it a new number, so a saved copy
     // that carries the same number holds the same map (make saves the map only when no copy does).
     std::uint64_t attacksStamp;

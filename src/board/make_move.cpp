@@ -2,13 +2,14 @@
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
 //
 // Legality is settled first, from the attack map as it stands: a refused move costs a few reads and
-// changes nothing. A legal move saves the map for unmake and then flips, for each piece whose attacks it
-// alters, exactly the squares that changed. Captures, quiet moves and pawn pushes take a short path; en
-// passant, promotions and castling a general one.
+// changes nothing. A legal move saves the map for unmake (once per node) and then flips, for each piece
+// whose attacks it alters, exactly the squares that changed. Captures, quiet moves and pawn pushes take a
+// short path; en passant, promotions and castling a general one.
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
 
+using attack_sets::directionIndex;
 using attack_sets::indexOf;
 using attack_sets::rayIn;
 
@@ -28,7 +29,6 @@ static constexpr std::array<int, 128> castleMask = [] {
 alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
 std::uint64_t attackHistoryStamp[UndoCapacity];
 std::uint64_t lastAttacksStamp;
-AttackChanges attackChanges[UndoCapacity];
 
 // The kinds of the short path: Capture, Quiet, PawnPush, PawnDoublePush.
 constexpr unsigned plainKinds = 1u << Capture | 1u << Quiet | 1u << PawnPush | 1u << PawnDoublePush;
@@ -59,20 +59,28 @@ static inline void finishMove(int oldCastling, int oldEp) {
     assert(positionIsConsistent(SlowChecks));
 }
 
-// The queens, rooks and bishops that stay where they are but whose rays reach `square`, which the move
-// empties or fills: each one's ray in that direction goes from its kept state to the one on the new
-// occupancy. A slider whose ray reaches two such squares in one direction is brought up to date at the
-// first; at the second nothing is left to change.
-static inline void updateSliders(AttackChanges& changes, std::uint32_t pieces, int square, std::uint64_t occupied) {
-    const Position& p = position;
+static inline int squareOfPiece(int piece) { return position.pieceList[piece >> 4][piece & 15]; }
+
+// The queens, rooks and bishops that stay where they are but whose rays reach a square the move empties
+// or fills (`seen[i]` attack `squares[i]` before the move), brought from the old occupancy to the new one
+// in the directions of those squares. Correct for any number of such squares on one ray; the short path
+// below uses cheaper rules for its two squares.
+template <int N>
+static void updateStillSliders(std::uint32_t pieces, const int (&squares)[N], const std::uint32_t (&seen)[N],
+                               std::uint64_t before, std::uint64_t after) {
     for (; pieces != 0; pieces &= pieces - 1) {
         const int piece = __builtin_ctz(pieces);
-        const int at = p.pieceList[piece >> 4][piece & 15];
-        const int direction = attack_sets::directionIndex[square - at + 128];
-        const int index = indexOf(at);
-        changeAttacks(changes, piece,
-                      (p.attackSets[piece] & attack_sets::tables.rays[direction][index]) ^
-                          rayIn(direction, index, occupied));
+        const int square = squareOfPiece(piece);
+        unsigned directions = 0;
+        for (int i = 0; i < N; ++i)
+            if ((seen[i] >> piece) & 1) directions |= attack_sets::directionBits[squares[i] - square + 128];
+        const int index = indexOf(square);
+        std::uint64_t change = 0;
+        for (; directions != 0; directions &= directions - 1) {
+            const int direction = __builtin_ctz(directions);
+            change ^= rayIn(direction, index, before) ^ rayIn(direction, index, after);
+        }
+        toggleSquares(change, 1u << piece);
     }
 }
 
@@ -80,14 +88,13 @@ static inline void updateSliders(AttackChanges& changes, std::uint32_t pieces, i
 // `occupied` the squares taken after the move. Leapers and pawns attack the same squares whatever the
 // occupancy, so only sliders need a second look: one that checks the king now, or one whose ray reaches a
 // square the move empties (the king's own square for a king move, else the origin and the square of a
-// pawn taken en passant). One ray on the new occupancy settles each. The callers below have already
-// refused a king move to an attacked square and a move that leaves a leaper's or pawn's check standing.
+// pawn taken en passant). One ray on the new occupancy settles each. The callers have already refused a
+// king move to an attacked square and a move that leaves a leaper's or pawn's check standing.
 static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occupied) {
     const Position& p = position;
     for (; sliders != 0; sliders &= sliders - 1) {
-        const int piece = __builtin_ctz(sliders);
-        const int square = p.pieceList[piece >> 4][piece & 15];
-        const int direction = attack_sets::directionIndex[king - square + 128];
+        const int square = squareOfPiece(__builtin_ctz(sliders));
+        const int direction = directionIndex[king - square + 128];
         if (direction < 0 || ((attack_sets::slidingDirections[p.board[square].piece] >> direction) & 1) == 0)
             continue;
         if (rayIn(direction, indexOf(square), occupied) & squareBits[king]) return true;
@@ -119,22 +126,19 @@ static bool makeCastling(const Move& move, int c) {
     const CastleGeometry& g = castleFor(c, move.kind);
     const BoardSquare king = p.board[move.from];
     const BoardSquare rook = p.board[g.rookFrom];
-    const int kingPiece = 16 * c;
-    const int rookPiece = rook.slot + 16 * c;
     const int squares[4] = {move.from, move.to, g.rookFrom, g.rookTo};
     const std::uint32_t seen[4] = {p.attacks[move.from] & p.sliders, p.attacks[move.to] & p.sliders,
                                    p.attacks[g.rookFrom] & p.sliders, p.attacks[g.rookTo] & p.sliders};
-    const std::uint32_t kingBit = 1u << kingPiece;
-    const std::uint32_t rookBit = 1u << rookPiece;
+    const std::uint32_t kingBit = pieceBit(c, 0);
+    const std::uint32_t rookBit = pieceBit(c, rook.slot);
     const std::uint32_t affected =
         seen[0] | seen[1] | kingBit | rookBit | p.attacks[g.rookFrom] | p.attacks[g.rookTo];
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
     saveAttacks(p.undoCount);
     pushRecord(move, EmptySquare, affected, c);
-    AttackChanges& changes = attackChanges[p.undoCount];
-    beginAttackChanges(changes);
 
+    const std::uint64_t before = p.occupied;
     p.board[move.to] = king;
     p.board[move.from] = EmptySquare;
     p.pieceList[c][0] = move.to;
@@ -142,10 +146,12 @@ static bool makeCastling(const Move& move, int c) {
     p.board[g.rookFrom] = EmptySquare;
     p.pieceList[c][rook.slot] = g.rookTo;
     p.occupied ^= squareBits[move.from] | squareBits[move.to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
-    const std::uint64_t occupied = p.occupied;
-    changeAttacks(changes, kingPiece, p.attackSets[kingPiece] ^ attackedSquares(King, move.to, c, occupied));
-    changeAttacks(changes, rookPiece, p.attackSets[rookPiece] ^ attackedSquares(Rook, g.rookTo, c, occupied));
-    for (int i = 0; i < 4; ++i) updateSliders(changes, seen[i] & ~(kingBit | rookBit), squares[i], occupied);
+    const std::uint64_t after = p.occupied;
+    toggleSquares(attackedSquares(King, move.from, c, before) ^ attackedSquares(King, move.to, c, after), kingBit);
+    toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, after),
+                  rookBit);
+    updateStillSliders((seen[0] | seen[1] | seen[2] | seen[3]) & ~(kingBit | rookBit), squares, seen, before,
+                       after);
     attacksChanged();
 
     p.fifty = 0;
@@ -187,38 +193,29 @@ static constexpr std::array<std::array<LeaperTargets, 64>, 3> leaperTargets = []
 template <int Count>
 static inline void toggleLeaper(const LeaperTargets& targets, std::uint32_t bit) {
     for (int j = 0; j < Count; ++j)
-        position.attacks[targets[j].square] ^= bit & static_cast<std::uint32_t>(static_cast<std::int32_t>(targets[j].mask));
+        position.attacks[targets[j].square] ^=
+            bit & static_cast<std::uint32_t>(static_cast<std::int32_t>(targets[j].mask));
 }
 
-// Moves the mover's attacks from `from` to `to` (the board already changed), in its set and in the map.
+// Moves the mover's attacks from `from` to `to` in the map, the board and occupancy already changed.
 template <int Us>
-[[gnu::always_inline]] static inline void moveAttacks(AttackChanges& changes, int piece, int moverPiece, int from, int to,
-                               std::uint64_t occupied) {
-    Position& p = position;
-    const std::uint32_t bit = 1u << moverPiece;
+[[gnu::always_inline]] static inline void moveAttacks(int piece, std::uint32_t bit, int from, int to,
+                                                      std::uint64_t before, std::uint64_t after) {
     const int fromIndex = indexOf(from);
     const int toIndex = indexOf(to);
-    std::uint64_t now;
     switch (piece) {
     case Pawn:
-        now = attack_sets::tables.pawn[Us][toIndex];
         toggleLeaper<2>(leaperTargets[Us][fromIndex], bit);
         toggleLeaper<2>(leaperTargets[Us][toIndex], bit);
         break;
     case Knight:
-        now = attack_sets::tables.knight[toIndex];
         toggleLeaper<8>(leaperTargets[2][fromIndex], bit);
         toggleLeaper<8>(leaperTargets[2][toIndex], bit);
         break;
     default:
-        now = attackedSquares(piece, to, Us, occupied);
-        toggleSquares(p.attackSets[moverPiece] ^ now, bit);
+        toggleSquares(attackedSquares(piece, from, Us, before) ^ attackedSquares(piece, to, Us, after), bit);
         break;
     }
-    const int n = changes.count++;
-    changes.pieces[n] = static_cast<std::uint16_t>(moverPiece);
-    changes.squares[n] = p.attackSets[moverPiece] ^ now;
-    p.attackSets[moverPiece] = now;
 }
 
 // Captures (Capturing) or quiet moves, pawn pushes and double pushes: nothing changes kind, a captured
@@ -231,12 +228,11 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const int from = move.from;
     const int to = move.to;
     const int piece = mover.piece;
-    const int moverPiece = mover.slot + 16 * Us;
-    const std::uint32_t moverBit = 1u << moverPiece;
+    const std::uint32_t moverBit = pieceBit(Us, mover.slot);
     const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
-    const int capturedPiece = Capturing ? target.slot + 16 * Them : 0;
-    const std::uint32_t capturedBit = Capturing ? 1u << capturedPiece : 0;
-    const std::uint64_t after = p.occupied ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
+    const std::uint32_t capturedBit = Capturing ? pieceBit(Them, target.slot) : 0;
+    const std::uint64_t before = p.occupied;
+    const std::uint64_t after = before ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
     const std::uint32_t sliders = p.sliders;
     const std::uint32_t fromAttackers = p.attacks[from];
 
@@ -306,12 +302,25 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
 
     // The attack map: the captured piece's attacks go, the mover's move with it, and the sliders whose
     // rays crossed `from` or `to` see further or less far.
-    AttackChanges& changes = attackChanges[n];
-    beginAttackChanges(changes);
-    if constexpr (Capturing) changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
-    moveAttacks<Us>(changes, piece, moverPiece, from, to, after);
-    updateSliders(changes, seenFrom, from, after);
-    if constexpr (!Capturing) updateSliders(changes, seenTo, to, after);
+    if constexpr (Capturing) toggleSquares(attackedSquares(target.piece, to, Them, before), capturedBit);
+    moveAttacks<Us>(piece, moverBit, from, to, before, after);
+    // A slider that saw `to`, empty until now, loses what lay beyond it. A slider that saw `from` gains what
+    // lies beyond it, up to the next occupied square, unless `to` lies between the two on its ray: then the
+    // first rule has already counted the whole change.
+    const int toIndex = indexOf(to);
+    for (std::uint32_t rest = seenTo; rest != 0; rest &= rest - 1) {
+        const int slider = __builtin_ctz(rest);
+        const int direction = directionIndex[to - squareOfPiece(slider) + 128];
+        toggleSquares(rayIn(direction, toIndex, before), 1u << slider);
+    }
+    const int fromIndex = indexOf(from);
+    for (std::uint32_t rest = seenFrom; rest != 0; rest &= rest - 1) {
+        const int slider = __builtin_ctz(rest);
+        const int at = squareOfPiece(slider);
+        const int direction = directionIndex[from - at + 128];
+        if (!Capturing && ((seenTo >> slider) & 1) != 0 && directionIndex[to - at + 128] == direction) continue;
+        toggleSquares(rayIn(direction, fromIndex, after), 1u << slider);
+    }
     attacksChanged();
     assert(positionIsConsistent(SlowChecks));
     return true;
@@ -326,37 +335,36 @@ static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     const int c = mover.colour;
     const int x = c ^ 1;
     const int piece = mover.piece;
-    const int moverPiece = mover.slot + 16 * c;
-    const std::uint32_t moverBit = 1u << moverPiece;
+    const std::uint32_t moverBit = pieceBit(c, mover.slot);
     const bool captures = isCaptureKind(kind);
     const bool passant = kind == EnPassant;
     // En passant takes the pawn beside the destination; every other capture takes on `to`.
     const int capturedSquare = passant ? (c == White ? to + 16 : to - 16) : to;
     const BoardSquare captured = captures ? p.board[capturedSquare] : EmptySquare;
-    const int capturedPiece = captured.slot + 16 * x;
-    const std::uint32_t capturedBit = captures ? 1u << capturedPiece : 0;
+    const std::uint32_t capturedBit = captures ? pieceBit(x, captured.slot) : 0;
+    const std::uint64_t before = p.occupied;
     // A capture on `to` leaves it occupied; en passant empties the captured pawn's square instead.
     const std::uint64_t after =
-        p.occupied ^ squareBits[from] ^ squareBits[to] ^ (captures ? squareBits[capturedSquare] : 0);
+        before ^ squareBits[from] ^ squareBits[to] ^ (captures ? squareBits[capturedSquare] : 0);
     if (exposesKing(c, piece, from, to, capturedSquare, capturedBit, after)) return false;
 
-    const std::uint32_t seenFrom = p.attacks[from] & p.sliders;
-    const std::uint32_t seenTo = p.attacks[to] & p.sliders;
-    const std::uint32_t seenPassant = passant ? p.attacks[capturedSquare] & p.sliders : 0;
-    std::uint32_t affected = seenFrom | seenTo | moverBit | capturedBit;
+    const int squares[3] = {from, to, capturedSquare};
+    // A capture-promotion leaves `to` occupied as it was; en passant and a promotion push fill it.
+    const std::uint32_t seen[3] = {p.attacks[from] & p.sliders,
+                                   captures && !passant ? 0 : p.attacks[to] & p.sliders,
+                                   passant ? p.attacks[capturedSquare] & p.sliders : 0};
+    std::uint32_t affected = ((p.attacks[from] | p.attacks[to]) & p.sliders) | moverBit | capturedBit;
     if (passant) affected |= p.attacks[capturedSquare];
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
     saveAttacks(p.undoCount);
     pushRecord(move, captured, affected, c);
-    AttackChanges& changes = attackChanges[p.undoCount];
-    beginAttackChanges(changes);
 
     const int newPiece = isPromotionKind(kind) ? promotedPiece(kind) : piece;
     if (captures) {
+        toggleSquares(attackedSquares(captured.piece, capturedSquare, x, before), capturedBit);
         p.board[capturedSquare] = EmptySquare;
         p.pieceList[x][captured.slot] = NoSquare;
-        changeAttacks(changes, capturedPiece, p.attackSets[capturedPiece]);
         p.hashKey ^= pieceKeys[x][captured.piece][capturedSquare];
         p.material[x] -= pieceValue[captured.piece];
         p.pieceWeight[x] -= phaseWeight[captured.piece];
@@ -366,12 +374,8 @@ static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     p.board[from] = EmptySquare;
     p.pieceList[c][mover.slot] = to;
     p.occupied = after;
-    changeAttacks(changes, moverPiece, p.attackSets[moverPiece] ^ attackedSquares(newPiece, to, c, after));
-    // A capture-promotion leaves `to` occupied as it was; en passant and a promotion push fill it.
-    const std::uint32_t moved = moverBit | capturedBit;
-    updateSliders(changes, seenFrom & ~moved, from, after);
-    if (!captures || passant) updateSliders(changes, seenTo & ~moved, to, after);
-    updateSliders(changes, seenPassant, capturedSquare, after);
+    toggleSquares(attackedSquares(piece, from, c, before) ^ attackedSquares(newPiece, to, c, after), moverBit);
+    updateStillSliders((seen[0] | seen[1] | seen[2]) & ~(moverBit | capturedBit), squares, seen, before, after);
     attacksChanged();
 
     p.hashKey ^= pieceKeys[c][newPiece][to] ^ pieceKeys[c][piece][from];

@@ -77,15 +77,11 @@ bool positionIsConsistent(bool withAttacks) {
 
     if (withAttacks) {
         std::uint32_t kept[128];
-        std::uint64_t keptSets[32];
         const std::uint64_t keptStamp = position.attacksStamp;
         std::memcpy(kept, position.attacks, sizeof kept);
-        std::memcpy(keptSets, position.attackSets, sizeof keptSets);
         rebuildAttacks();
-        const bool same = std::memcmp(kept, position.attacks, sizeof kept) == 0 &&
-                          std::memcmp(keptSets, position.attackSets, sizeof keptSets) == 0;
+        const bool same = std::memcmp(kept, position.attacks, sizeof kept) == 0;
         std::memcpy(position.attacks, kept, sizeof kept);
-        std::memcpy(position.attackSets, keptSets, sizeof keptSets);
         position.attacksStamp = keptStamp;
         if (!same) return false;
     }
@@ -150,7 +146,6 @@ void trimGameHistory() {
     const int dropped = records - MaxGameRecords;
     std::memmove(&p.undoStack[1], &p.undoStack[1 + dropped], sizeof(UndoRecord) * MaxGameRecords);
     std::memmove(&attackHistory[1], &attackHistory[1 + dropped], sizeof attackHistory[0] * MaxGameRecords);
-    std::memmove(&attackChanges[1], &attackChanges[1 + dropped], sizeof attackChanges[0] * MaxGameRecords);
     std::memmove(&attackHistoryStamp[1], &attackHistoryStamp[1 + dropped],
                  sizeof attackHistoryStamp[0] * MaxGameRecords);
     p.undoCount -= dropped;

@@ -2,8 +2,8 @@
 // move passes the turn without touching the board.
 //
 // The attack map is not recomputed on the way back: make saved the words of the board's squares before it
-// changed them and noted how it changed the pieces' attack sets, and unmake puts both back, which gives the
-// same map as removing the affected pieces' attacks and adding them again, at a fraction of the cost.
+// changed them, and unmake copies them back, which gives the same map as removing the affected pieces'
+// attacks and adding them again, at a fraction of the cost.
 #include "board/board.h"
 #include "board/board_internal.h"
 
@@ -63,7 +63,6 @@ void unmakeMove() {
         }
     }
     restoreAttacks(p.undoCount);
-    undoAttackChanges(attackChanges[p.undoCount]);
     assert(positionIsConsistent(SlowChecks));
 }
 
