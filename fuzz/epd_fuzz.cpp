@@ -41,11 +41,6 @@ void runSuiteLine(const std::string& suiteLine) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzInitialize();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzReset();
     std::vector<std::string> lines;

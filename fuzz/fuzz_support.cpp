@@ -34,6 +34,11 @@ void fuzzInitialize() {
     pawnHashResize(FuzzHashMask);
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzInitialize();
+    return 0;
+}
+
 void fuzzReset() {
     bookInit(1);  // a fixed seed: an input replays the same book choices
     personality = defaultPersonality;

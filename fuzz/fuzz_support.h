@@ -10,6 +10,8 @@
 // output to /dev/null (libFuzzer reports on standard error). Set VYR_FUZZ_STDOUT=1 to see what the engine
 // prints, when replaying a single input.
 void fuzzInitialize();
+// libFuzzer's start-up hook, defined once here for every target: it calls fuzzInitialize.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 // Before each input: built-in personality, small cleared tables, the start position, the search switches of
 // a fresh program.

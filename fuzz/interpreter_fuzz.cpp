@@ -73,11 +73,6 @@ std::size_t nextPiece(const std::string& text, std::size_t at, char* line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzInitialize();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzReset();
     nodeLimit = SearchNodeCap;

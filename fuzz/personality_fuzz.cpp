@@ -39,11 +39,6 @@ void fail(const char* what, const char* fen, int value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzInitialize();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzReset();
     std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));

@@ -6,11 +6,6 @@
 #include "driver/driver_internal.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzInitialize();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzReset();
     // Lines as the UCI reader hands them on: each with its line end, a carriage return kept.
