@@ -127,7 +127,8 @@ struct KeyedTable {
 };
 extern KeyedTable keyedTable;
 inline void prefetchKeyedEntry(std::uint64_t key) {
-    __builtin_prefetch(reinterpret_cast<const void*>(keyedTable.base + 16 * (static_cast<std::uint32_t>(key) & keyedTable.mask)));
+    const std::uint32_t index = static_cast<std::uint32_t>(key) & keyedTable.mask;
+    __builtin_prefetch(reinterpret_cast<const void*>(keyedTable.base + 16 * std::uintptr_t{index}));
 }
 
 // -- operations ---------------------------------------------------------------------------------------------

@@ -236,18 +236,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const std::uint32_t sliders = p.sliders;
     const std::uint32_t fromAttackers = p.attacks[from];
 
-    // Legality, as exposesKing, with the kind known.
-    const std::uint32_t enemies = enemyBits[Us] & ~capturedBit;
-    if (piece == King) {
-        if (p.attacks[to] & enemyBits[Us]) return false;
-        const std::uint32_t checkers = fromAttackers & enemies & sliders;
-        if (checkers != 0 && slidersReachKing(to, checkers, after)) return false;
-    } else {
-        const int king = p.pieceList[Us][0];
-        const std::uint32_t checkers = p.attacks[king] & enemies;
-        const std::uint32_t threats = checkers | (fromAttackers & enemies & sliders);
-        if (threats != 0 && ((checkers & ~sliders) != 0 || slidersReachKing(king, threats, after))) return false;
-    }
+    if (exposesKing(Us, piece, from, to, from, capturedBit, after)) return false;
 
     // The sliders whose rays reach the squares the move empties or fills.
     const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;

@@ -79,6 +79,7 @@ void makeNullMove() {
 
     p.hashKey ^= epKeys[p.epSquare] ^ epKeys[0];
     p.hashKey = ~p.hashKey;
+    prefetchKeyedEntry(p.hashKey);
     p.fiftyLimit += 100;
     p.side ^= 1;
     p.xside ^= 1;
