@@ -1,6 +1,7 @@
 // movegen: helpers shared by the generators of this folder only.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -47,7 +48,8 @@ struct MoveSink {
         else score = baseScore;
         // One store for the whole record.
         const std::uint64_t record = key | static_cast<std::uint64_t>(static_cast<std::uint32_t>(score)) << 32;
-        static_assert(sizeof(Move) == sizeof record && offsetof(Move, score) == 4);
+        static_assert(sizeof(Move) == sizeof record && offsetof(Move, score) == 4 &&
+                      std::endian::native == std::endian::little);
         std::memcpy(static_cast<void*>(next++), &record, sizeof record);
     }
     void finish() const { moveListEnd[ply] = static_cast<int>(next - moveStack.data()); }
