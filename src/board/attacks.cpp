@@ -35,28 +35,33 @@ inline void markPieces(std::uint32_t pieces) {
 }  // namespace
 
 void addPieceAttacks(int piece, int square, int colour, std::uint32_t bit) {
+    attackMap();  // changes build on the complete map
     markPiece<true>(piece, square, colour, bit);
     attacksChanged();
 }
 
 void removePieceAttacks(int piece, int square, int colour, std::uint32_t bit) {
+    attackMap();  // changes build on the complete map
     markPiece<false>(piece, square, colour, bit);
     attacksChanged();
 }
 
 // White's bits come first, then Black's, each lowest first: the low half of the word is White's.
 void addAttacks(std::uint32_t pieces) {
+    attackMap();  // changes build on the complete map
     markPieces<true>(pieces);
     attacksChanged();
 }
 
 void removeAttacks(std::uint32_t pieces) {
+    attackMap();  // changes build on the complete map
     markPieces<false>(pieces);
     attacksChanged();
 }
 
 void rebuildAttacks() {
     std::memset(position.attacks, 0, sizeof position.attacks);
+    position.attacksPending = false;
     for (int square = 0; square < 120; ++square) {
         if (!onBoard(square)) continue;
         const BoardSquare& record = position.board[square];

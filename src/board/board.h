@@ -76,6 +76,9 @@ struct Position {
     // Names the contents of `attacks`: every change of the map gives it a new number, so a saved copy
     // that carries the same number holds the same map (make saves the map only when no copy does).
     std::uint64_t attacksStamp;
+    // Set while `attacks` still holds the map from before the top move (a capture, quiet move or pawn
+    // push): make leaves that move's update to the first reader. See attackMap().
+    bool attacksPending;
 };
 
 constexpr std::array<int, 7> pieceValue = {0, 975, 500, 325, 325, 100, 0};
@@ -118,19 +121,6 @@ extern DifferenceTable squareRelation;  // 1 same line, 2 knight's jump, 0 other
 extern DifferenceTable squareDistance;  // king distance
 extern int pieceSquare[6][2][128];      // [piece][colour][square]
 
-// The table of 16-byte entries the search reads by the position's key after every move, as an address and
-// an index mask. Make starts loading the new key's entry as soon as the key is known, so the load overlaps
-// the attack-map update instead of stalling the search's probe. Its owner keeps this current.
-struct KeyedTable {
-    std::uintptr_t base;
-    std::uint32_t mask;
-};
-extern KeyedTable keyedTable;
-inline void prefetchKeyedEntry(std::uint64_t key) {
-    const std::uint32_t index = static_cast<std::uint32_t>(key) & keyedTable.mask;
-    __builtin_prefetch(reinterpret_cast<const void*>(keyedTable.base + 16 * std::uintptr_t{index}));
-}
-
 // -- operations ---------------------------------------------------------------------------------------------
 
 // Tables and keys.
@@ -146,7 +136,15 @@ inline bool isBlackPawn(const BoardSquare& square) { return square.piece == Pawn
 // with the kept state. Leaves the position as it was.
 bool positionIsConsistent(bool withAttacks = true);
 
-// Attack map.
+// Attack map. Many moves are taken back before anything looks at the map (perft's leaves, captures the
+// quiescence search prunes, nodes the transposition table settles), so make leaves the update of a plain
+// move to the first reader. Outside make and unmake the map is read through attackMap(), which brings
+// it up to date first; inCheck() answers without doing so.
+void completeAttacks();
+inline const std::uint32_t* attackMap() {
+    if (position.attacksPending) completeAttacks();
+    return position.attacks;
+}
 void addPieceAttacks(int piece, int square, int colour, std::uint32_t bit);
 void removePieceAttacks(int piece, int square, int colour, std::uint32_t bit);
 void addAttacks(std::uint32_t pieces);

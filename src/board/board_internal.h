@@ -88,5 +88,10 @@ inline void restoreAttacks(int record) {
     copyRows(position.attacks, 16, attackHistory[record], 8);
     position.attacksStamp = attackHistoryStamp[record];
 }
+// With the map pending: does the top move check the side now to move? Answered from the map as it stood
+// before the move, in which that side's king was not attacked: only the moved piece, or a slider of the
+// mover's that saw the origin and now sees past it, can check.
+bool pendingMoveChecks();
+
 // After any change of the map.
 inline void attacksChanged() { position.attacksStamp = ++lastAttacksStamp; }

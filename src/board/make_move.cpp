@@ -4,7 +4,8 @@
 // Legality is settled first, from the attack map as it stands: a refused move costs a few reads and
 // changes nothing. A legal move saves the map for unmake (once per node) and then flips, for each piece
 // whose attacks it alters, exactly the squares that changed. Captures, quiet moves and pawn pushes take a
-// short path; en passant, promotions and castling a general one.
+// short path, which leaves the map to completeAttacks() and its first reader; en passant, promotions and
+// castling a general one, which updates it at once.
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
@@ -53,7 +54,6 @@ static inline void finishMove(int oldCastling, int oldEp) {
     p.xside ^= 1;
     p.hashKey ^= castleKeys[p.castling & 15] ^ castleKeys[oldCastling & 15] ^ epKeys[p.epSquare] ^ epKeys[oldEp];
     p.hashKey = ~p.hashKey;
-    prefetchKeyedEntry(p.hashKey);
     p.undoCount += 1;
     p.ply += 1;
     assert(positionIsConsistent(SlowChecks));
@@ -104,7 +104,7 @@ static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occu
 
 // The general test, for every kind but castling. `vacated` is the captured pawn's square for en passant,
 // else `from` again.
-static inline bool exposesKing(int c, int piece, int from, int to, int vacated, std::uint32_t capturedBit,
+[[gnu::always_inline]] static inline bool exposesKing(int c, int piece, int from, int to, int vacated, std::uint32_t capturedBit,
                                std::uint64_t occupied) {
     const Position& p = position;
     const std::uint32_t enemies = enemyBits[c] & ~capturedBit;
@@ -121,7 +121,7 @@ static inline bool exposesKing(int c, int piece, int from, int to, int vacated, 
 }
 
 // Castling is generated fully legal, so it needs no test.
-static bool makeCastling(const Move& move, int c) {
+[[gnu::noinline]] static bool makeCastling(const Move& move, int c) {
     Position& p = position;
     const CastleGeometry& g = castleFor(c, move.kind);
     const BoardSquare king = p.board[move.from];
@@ -231,8 +231,7 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const std::uint32_t moverBit = pieceBit(Us, mover.slot);
     const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
     const std::uint32_t capturedBit = Capturing ? pieceBit(Them, target.slot) : 0;
-    const std::uint64_t before = p.occupied;
-    const std::uint64_t after = before ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
+    const std::uint64_t after = p.occupied ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
     const std::uint32_t sliders = p.sliders;
     const std::uint32_t fromAttackers = p.attacks[from];
 
@@ -242,7 +241,6 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;
     const std::uint32_t seenTo = Capturing ? 0 : p.attacks[to] & sliders & ~moverBit;
     const int n = p.undoCount;
-    saveAttacks(n);
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
     const int oldFifty = p.fifty;
@@ -280,7 +278,6 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     if (castling != oldCastling) key ^= castleKeys[castling & 15] ^ castleKeys[oldCastling & 15];
     if ((ep | oldEp) != 0) key ^= epKeys[ep] ^ epKeys[oldEp];
     p.hashKey = ~key;
-    prefetchKeyedEntry(~key);
     p.castling = castling;
     p.epSquare = ep;
     p.fifty = !Capturing && move.kind == Quiet ? oldFifty + 1 : 0;
@@ -289,10 +286,29 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     p.undoCount = n + 1;
     p.ply += 1;
 
-    // The attack map: the captured piece's attacks go, the mover's move with it, and the sliders whose
-    // rays crossed `from` or `to` see further or less far.
-    if constexpr (Capturing) toggleSquares(attackedSquares(target.piece, to, Them, before), capturedBit);
-    moveAttacks<Us>(piece, moverBit, from, to, before, after);
+    // The attack map waits for its first reader.
+    p.attacksPending = true;
+    assert(positionIsConsistent(SlowChecks));
+    return true;
+}
+
+// The attack-map half of a plain move, the rest of the position already moved on: the captured piece's
+// attacks go, the mover's move with it, and the sliders whose rays crossed `from` or `to` see further or
+// less far. The map still stands as before the move, so it names those sliders.
+template <int Us, bool Capturing>
+static void updatePlainAttacks(int from, int to, const BoardSquare mover, const BoardSquare target) {
+    constexpr int Them = Us ^ 1;
+    const Position& p = position;
+    const std::uint32_t moverBit = pieceBit(Us, mover.slot);
+    const std::uint64_t after = p.occupied;
+    const std::uint64_t before = after ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
+    // The captured piece has already left the sliders.
+    const std::uint32_t seenFrom = p.attacks[from] & p.sliders;
+    const std::uint32_t seenTo = Capturing ? 0 : p.attacks[to] & p.sliders & ~moverBit;
+
+    if constexpr (Capturing)
+        toggleSquares(attackedSquares(target.piece, to, Them, before), pieceBit(Them, target.slot));
+    moveAttacks<Us>(mover.piece, moverBit, from, to, before, after);
     // A slider that saw `to`, empty until now, loses what lay beyond it. A slider that saw `from` gains what
     // lies beyond it, up to the next occupied square, unless `to` lies between the two on its ray: then the
     // first rule has already counted the whole change.
@@ -310,13 +326,57 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
         if (!Capturing && ((seenTo >> slider) & 1) != 0 && directionIndex[to - at + 128] == direction) continue;
         toggleSquares(rayIn(direction, fromIndex, after), 1u << slider);
     }
+}
+
+void completeAttacks() {
+    Position& p = position;
+    p.attacksPending = false;
+    const int n = p.undoCount - 1;
+    const UndoRecord& record = p.undoStack[n];
+    const int from = record.move.from;
+    const int to = record.move.to;
+    const BoardSquare mover = p.board[to];
+    saveAttacks(n);
+    if (record.move.kind == Capture) {
+        if (mover.colour == White) updatePlainAttacks<White, true>(from, to, mover, record.captured);
+        else updatePlainAttacks<Black, true>(from, to, mover, record.captured);
+    } else {
+        if (mover.colour == White) updatePlainAttacks<White, false>(from, to, mover, EmptySquare);
+        else updatePlainAttacks<Black, false>(from, to, mover, EmptySquare);
+    }
     attacksChanged();
-    assert(positionIsConsistent(SlowChecks));
-    return true;
+}
+
+bool pendingMoveChecks() {
+    const Position& p = position;
+    const UndoRecord& record = p.undoStack[p.undoCount - 1];
+    const int to = record.move.to;
+    const int king = p.pieceList[p.side][0];
+    const int piece = p.board[to].piece;
+    const std::uint64_t kingBit = squareBits[king];
+    // The piece that moved, from where it now stands.
+    switch (piece) {
+    case Pawn:
+        if (attack_sets::tables.pawn[p.xside][indexOf(to)] & kingBit) return true;
+        break;
+    case Knight:
+        if (attack_sets::tables.knight[indexOf(to)] & kingBit) return true;
+        break;
+    case King: break;  // kings never stand next to each other
+    default: {
+        const int direction = directionIndex[king - to + 128];
+        if (direction >= 0 && ((attack_sets::slidingDirections[piece] >> direction) & 1) != 0 &&
+            (rayIn(direction, indexOf(to), p.occupied) & kingBit) != 0)
+            return true;
+    }
+    }
+    // The mover's sliders that saw its origin and now see past it.
+    const std::uint32_t behind = p.attacks[record.move.from] & p.sliders & enemyBits[p.side];
+    return behind != 0 && slidersReachKing(king, behind, p.occupied);
 }
 
 // En passant and the promotions.
-static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
+[[gnu::noinline]] static bool makeSpecialMove(const Move& move, const BoardSquare mover) {
     Position& p = position;
     const int from = move.from;
     const int to = move.to;
@@ -386,6 +446,7 @@ bool makeMove(const Move& move) {
     const int kind = move.kind;
     // A move no generator produces, or no room left on the undo stack: refuse without touching anything.
     if (kind >= NoMoveKind || !onBoard(move.from | move.to) || p.undoCount >= UndoCapacity - 1) return false;
+    if (p.attacksPending) completeAttacks();  // legality is read off the map
     const BoardSquare mover = p.board[move.from];
     if (mover.colour != p.side) return false;
     if (kind == Capture) return mover.colour == White ? makePlainMove<White, true>(move, mover)

@@ -21,9 +21,9 @@ static constexpr Position loadedPosition() {
 }
 
 constinit Position position = loadedPosition();
-KeyedTable keyedTable;
 
 bool inCheck() {
+    if (position.attacksPending) return pendingMoveChecks();
     const int king = position.pieceList[position.side][0];
     return (position.attacks[king] & enemyBits[position.side]) != 0;
 }
@@ -76,14 +76,23 @@ bool positionIsConsistent(bool withAttacks) {
     if (computeHashKey() != p.hashKey) return false;
 
     if (withAttacks) {
+        // A pending update is carried out on trial, checked with the check test that stands in for it, and
+        // undone again.
+        const bool pending = p.attacksPending;
+        const bool pendingCheck = pending && inCheck();
         std::uint32_t kept[128];
         const std::uint64_t keptStamp = position.attacksStamp;
         std::memcpy(kept, position.attacks, sizeof kept);
+        attackMap();
+        const bool checkAgrees = !pending || pendingCheck == inCheck();
+        std::uint32_t updated[128];
+        std::memcpy(updated, position.attacks, sizeof updated);
         rebuildAttacks();
-        const bool same = std::memcmp(kept, position.attacks, sizeof kept) == 0;
+        const bool same = std::memcmp(updated, position.attacks, sizeof updated) == 0;
         std::memcpy(position.attacks, kept, sizeof kept);
         position.attacksStamp = keptStamp;
-        if (!same) return false;
+        position.attacksPending = pending;
+        if (!same || !checkAgrees) return false;
     }
     return p.undoCount >= 1 && p.undoCount < UndoCapacity;
 }
@@ -93,7 +102,7 @@ bool setSideToMove(int colour) {
     if (p.side == colour) return true;
     // The side that would no longer be to move must not stand in check: its king could be taken.
     const int king = p.pieceList[p.side][0];
-    if (p.attacks[king] & enemyBits[p.side]) {
+    if (attackMap()[king] & enemyBits[p.side]) {
         std::printf("illegal position: the side not to move is in check\n");
         return false;
     }
@@ -115,6 +124,7 @@ bool setSideToMove(int colour) {
 void mirrorPosition() {
     Position& p = position;
     static Position original;
+    attackMap();  // the copy kept for a refusal holds a complete map
     original = p;
     for (int row = 0; row < 4; ++row) {
         for (int file = 0; file < 8; ++file) {

@@ -3,9 +3,47 @@
 //
 // The attack map is not recomputed on the way back: make saved the words of the board's squares before it
 // changed them, and unmake copies them back, which gives the same map as removing the affected pieces'
-// attacks and adding them again, at a fraction of the cost.
+// attacks and adding them again, at a fraction of the cost. A move whose map update was still pending has
+// left the map untouched.
 #include "board/board.h"
 #include "board/board_internal.h"
+
+// The rarer parts of a take-back, kept out of the common path so that it stays short.
+[[gnu::noinline]] static void unmakeCastling(int c, int from, int to, int kind) {
+    Position& p = position;
+    const CastleGeometry& g = castleFor(c, kind);
+    const BoardSquare king = p.board[to];
+    const BoardSquare rook = p.board[g.rookTo];
+    p.board[from] = king;
+    p.pieceList[c][0] = from;
+    p.board[to] = EmptySquare;
+    p.board[g.rookFrom] = rook;
+    p.pieceList[c][rook.slot] = g.rookFrom;
+    p.board[g.rookTo] = EmptySquare;
+    p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
+}
+
+// The promoted piece's material and weight go; the caller puts the pawn back on the board.
+[[gnu::noinline]] static void demotePawn(int c, int piece, int slot) {
+    Position& p = position;
+    p.material[c] -= promotionGain[piece];
+    p.pieceWeight[c] -= phaseWeight[piece];
+    p.sliders &= ~pieceBit(c, slot);
+}
+
+[[gnu::noinline]] static void restoreCaptured(const UndoRecord& record, int c) {
+    Position& p = position;
+    const int x = c ^ 1;
+    const BoardSquare& captured = record.captured;
+    const int to = record.move.to;
+    const int square = record.move.kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
+    p.board[square] = captured;
+    p.pieceList[x][captured.slot] = square;
+    p.occupied |= squareBits[square];
+    p.material[x] += pieceValue[captured.piece];
+    p.pieceWeight[x] += phaseWeight[captured.piece];
+    if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
+}
 
 void unmakeMove() {
     Position& p = position;
@@ -23,51 +61,33 @@ void unmakeMove() {
     p.xside ^= 1;
     p.ply -= 1;
     const int c = p.side;
-    const int x = c ^ 1;
     const int from = record.move.from;
     const int to = record.move.to;
     const int kind = record.move.kind;
-    const BoardSquare& captured = record.captured;
-    BoardSquare mover = p.board[to];
 
     // 3. The board as it was; the attack map comes back from what make saved.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
-        const CastleGeometry& g = castleFor(c, kind);
-        const BoardSquare rook = p.board[g.rookTo];
-        p.board[from] = mover;
-        p.pieceList[c][0] = from;
-        p.board[to] = EmptySquare;
-        p.board[g.rookFrom] = rook;
-        p.pieceList[c][rook.slot] = g.rookFrom;
-        p.board[g.rookTo] = EmptySquare;
-        p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
+        unmakeCastling(c, from, to, kind);
     } else {
+        BoardSquare mover = p.board[to];
         if (isPromotionKind(kind)) {
-            p.material[c] -= promotionGain[mover.piece];
-            p.pieceWeight[c] -= phaseWeight[mover.piece];
-            p.sliders &= ~pieceBit(c, mover.slot);
+            demotePawn(c, mover.piece, mover.slot);
             mover.piece = Pawn;
         }
         p.board[from] = mover;
         p.pieceList[c][mover.slot] = from;
         p.board[to] = EmptySquare;
         p.occupied ^= squareBits[from] | squareBits[to];
-        if (captured.piece != Empty) {
-            const int square = kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
-            p.board[square] = captured;
-            p.pieceList[x][captured.slot] = square;
-            p.occupied |= squareBits[square];
-            p.material[x] += pieceValue[captured.piece];
-            p.pieceWeight[x] += phaseWeight[captured.piece];
-            if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
-        }
+        if (record.captured.piece != Empty) restoreCaptured(record, c);
     }
-    restoreAttacks(p.undoCount);
+    if (p.attacksPending) p.attacksPending = false;
+    else restoreAttacks(p.undoCount);
     assert(positionIsConsistent(SlowChecks));
 }
 
 void makeNullMove() {
     Position& p = position;
+    if (p.attacksPending) completeAttacks();  // the pending update belongs to the top record
     UndoRecord& record = p.undoStack[p.undoCount++];
     record.fifty = p.fifty;
     record.castling = p.castling;
@@ -79,7 +99,6 @@ void makeNullMove() {
 
     p.hashKey ^= epKeys[p.epSquare] ^ epKeys[0];
     p.hashKey = ~p.hashKey;
-    prefetchKeyedEntry(p.hashKey);
     p.fiftyLimit += 100;
     p.side ^= 1;
     p.xside ^= 1;

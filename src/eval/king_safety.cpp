@@ -36,11 +36,12 @@ static constexpr std::array<int, 128> phaseScale = buildPhaseScale();
 
 int flightSquares(int colour) {
     const Position& p = position;
+    const std::uint32_t* attacks = attackMap();
     const int king = p.pieceList[colour][0];
     int mask = 0;
     for (int i = 0; i < 8; ++i) {
         const int square = king + kingSteps[i];
-        if (onBoard(square) && (p.attacks[square] & enemyBits[colour]) == 0 && p.board[square].colour != colour)
+        if (onBoard(square) && (attacks[square] & enemyBits[colour]) == 0 && p.board[square].colour != colour)
             mask |= 1 << i;
     }
     return mask;

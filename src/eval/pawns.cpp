@@ -53,6 +53,7 @@ static std::uint32_t fillPawnFiles(EvalScratch& e) {
 // base value of passed and half-free pawns.
 static void scorePawns(EvalScratch& e, int colour) {
     const Position& p = position;
+    const std::uint32_t* attacks = attackMap();
     const int enemy = colour ^ 1;
     const int forward = forwardStep(colour);
     const PawnFiles own = pawnFiles(e, colour);
@@ -81,10 +82,10 @@ static void scorePawns(EvalScratch& e, int colour) {
         }
         if (weak) {
             debit += missingNeighbours * personality.pawnNeighbourPenalty;
-            if ((p.attacks[square] & ownPawns) == 0) debit += personality.unguardedPawnPenalty;
+            if ((attacks[square] & ownPawns) == 0) debit += personality.unguardedPawnPenalty;
             const int stop = square + forward;
             const bool blocked = p.board[stop].piece == Pawn && p.board[stop].colour == enemy;
-            const bool controlled = (p.attacks[stop] & ownPawns) == 0 && (p.attacks[stop] & enemyPawns) != 0;
+            const bool controlled = (attacks[stop] & ownPawns) == 0 && (attacks[stop] & enemyPawns) != 0;
             if (blocked || controlled) debit += personality.pawnStopPenalty;
         }
         e.penalty[colour] += debit;
@@ -98,9 +99,9 @@ static void scorePawns(EvalScratch& e, int colour) {
             credit = passedValue[a];
             if (row != own.front[x]) credit /= 2;
             e.passedFiles[colour] |= static_cast<std::uint8_t>(0x80 >> (x - 1));
-            const bool supported = (p.attacks[square] & ownPawns) != 0 ||
-                                   (p.attacks[square + forward] & ownPawns) != 0 ||
-                                   (a < 6 && (p.attacks[square + 2 * forward] & ownPawns) != 0);
+            const bool supported = (attacks[square] & ownPawns) != 0 ||
+                                   (attacks[square + forward] & ownPawns) != 0 ||
+                                   (a < 6 && (attacks[square + 2 * forward] & ownPawns) != 0);
             if (supported) credit += passedSupport[a];
         } else if (fileFree) {
             credit = candidateValue[a] * freeNeighbours;
@@ -140,6 +141,7 @@ void evaluatePawns() {
 
 void evaluatePassers() {
     const Position& p = position;
+    const std::uint32_t* attacks = attackMap();
     EvalScratch& e = evalScratch;
     for (int colour = White; colour <= Black; ++colour) {
         const int enemy = colour ^ 1;
@@ -152,10 +154,10 @@ void evaluatePassers() {
             const int row = pawnFiles(e, colour).front[file + 1];
             const int square = row * 16 + file;
             const int a = advancement(colour, row);
-            const std::uint32_t behindToo = p.attacks[square] & p.attacks[square - forward];
+            const std::uint32_t behindToo = attacks[square] & attacks[square - forward];
 
-            const bool ownKing = (p.attacks[square] & pieceBit(colour, 0)) != 0;
-            const bool enemyKingNear = (p.attacks[square] & pieceBit(enemy, 0)) != 0;
+            const bool ownKing = (attacks[square] & pieceBit(colour, 0)) != 0;
+            const bool enemyKingNear = (attacks[square] & pieceBit(enemy, 0)) != 0;
             value += passerKingValue[a] * (ownKing - enemyKingNear);
 
             const int promotion = colour == White ? file : 112 + file;

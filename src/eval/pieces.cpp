@@ -97,6 +97,7 @@ static int lineAttack(int colour, int piece, int from, int enemyKing, int count)
 }
 
 int outpostBonus(int colour, int square) {
+    const std::uint32_t* attacks = attackMap();
     const EvalScratch& e = evalScratch;
     const int value = outpostValue[colour][square];
     if (value == 0) return 0;
@@ -105,7 +106,7 @@ int outpostBonus(int colour, int square) {
     const int x = fileOf(square) + 1;
     const int row = rowOf(square);
     if (beyond(colour, theirs.rear[x - 1], row) || beyond(colour, theirs.rear[x + 1], row)) return 0;
-    const bool pawnDefended = (position.attacks[square] & e.pieceBits[colour][Pawn]) != 0;
+    const bool pawnDefended = (attacks[square] & e.pieceBits[colour][Pawn]) != 0;
     return pawnDefended ? value + value / 2 : value;
 }
 
@@ -168,6 +169,7 @@ struct ColourTerms {
 
 static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     const Position& p = position;
+    const std::uint32_t* attacks = attackMap();
     const int enemy = colour ^ 1;
     const int enemyKing = p.pieceList[enemy][0];
     const int ownKing = p.pieceList[colour][0];
@@ -183,7 +185,7 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     for (int slot = 0; slot < 16; ++slot) {
         const int square = p.pieceList[colour][slot];
         if (square == NoSquare) continue;
-        const std::uint32_t attackers = p.attacks[square];
+        const std::uint32_t attackers = attacks[square];
         const bool threatened = (attackers & enemyAttackers) != 0;
         const bool defended = (attackers & ownDefenders) != 0;
         const bool pawnAttacked = (attackers & enemyPawns) != 0;
@@ -242,7 +244,7 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
         case Bishop: {
             const int trap = bishopTrapSquare(colour, square);
             if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
-                (p.attacks[trap] & enemyAttackers) != 0)
+                (attacks[trap] & enemyAttackers) != 0)
                 t.penalty += personality.trappedBishopPenalty;
             t.bonus += pieceSquare[Bishop][colour][square];
             t.undeveloped += rowOf(square) == homeRow ? 1 : 0;

@@ -18,7 +18,6 @@ static void releaseTt() {
     if (tt.entries != staticTtEntry) releaseLargeTable(tt.entries);
     tt.entries = staticTtEntry;
     tt.mask = 0;
-    keyedTable = {reinterpret_cast<std::uintptr_t>(tt.entries), 0};
 }
 
 namespace {
@@ -33,7 +32,6 @@ void ttResize(std::uint32_t mask) {
     releaseTt();
     tt.entries = allocateHashTable(mask, DefaultMainHashMask, staticTtEntry, "main");
     tt.mask = mask;
-    keyedTable = {reinterpret_cast<std::uintptr_t>(tt.entries), tt.mask};
     ttClear();
 }
 

@@ -8,14 +8,15 @@
 
 namespace {
 
-template <int Us, int Piece, bool Slides, std::size_t N>
-inline void pieceMoves(MoveSink<Us>& sink, int from, const std::array<int, N>& directions, const PieceScores& scores) {
-    const int bonus = attackedByThem<Us>(from) ? scores.standsAttacked : scores.standsSafe;
+template <int Us, int Piece, bool Slides, bool Scored, std::size_t N>
+inline void pieceMoves(MoveSink<Us, Scored>& sink, int from, const std::array<int, N>& directions,
+                       const PieceScores& scores) {
+    const int bonus = !Scored ? 0 : attackedByThem<Us>(from) ? scores.standsAttacked : scores.standsSafe;
     for (int step : directions) {
         for (int to = from + step; onBoard(to); to += step) {
             const BoardSquare& target = position.board[to];
             if (target.colour == Us) break;
-            const int penalty = attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
+            const int penalty = Scored && attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
             if (target.colour != NoColour) {
                 sink.add(Piece, from, to, Capture, pieceValue[target.piece] + CaptureBase + bonus - penalty);
                 break;
@@ -26,8 +27,8 @@ inline void pieceMoves(MoveSink<Us>& sink, int from, const std::array<int, N>& d
     }
 }
 
-template <int Us>
-inline void kingMoves(MoveSink<Us>& sink, int from) {
+template <int Us, bool Scored>
+inline void kingMoves(MoveSink<Us, Scored>& sink, int from) {
     for (int step : kingSteps) {
         const int to = from + step;
         if (!onBoard(to) || attackedByThem<Us>(to)) continue;
@@ -39,8 +40,8 @@ inline void kingMoves(MoveSink<Us>& sink, int from) {
     castlingMoves<Us>(sink, from);
 }
 
-template <int Us>
-inline void pawnMoves(MoveSink<Us>& sink, int from) {
+template <int Us, bool Scored>
+inline void pawnMoves(MoveSink<Us, Scored>& sink, int from) {
     constexpr int Ahead = Us == White ? -16 : 16;
     const bool onSeventh = Us == White ? from < 24 : from > 95;
     const bool onSecond = Us == White ? from > 95 : from < 24;
@@ -64,7 +65,7 @@ inline void pawnMoves(MoveSink<Us>& sink, int from) {
         const int to = from + step;
         if (!onBoard(to) || position.board[to].colour != (Us ^ 1)) continue;
         const int score = pieceValue[position.board[to].piece] + advance + CaptureBase -
-                          (attackedByThem<Us>(to) ? 66 : 0);
+                          (Scored && attackedByThem<Us>(to) ? 66 : 0);
         if (onSeventh) {
             sink.add(Pawn, from, to, CapturePromoteQueen, score + 875);
             sink.add(Pawn, from, to, CapturePromoteRook, -20);
@@ -76,11 +77,11 @@ inline void pawnMoves(MoveSink<Us>& sink, int from) {
     }
     const int ep = position.epSquare;
     if (ep != 0 && (ep == from + Ahead - 1 || ep == from + Ahead + 1))
-        sink.add(Pawn, from, ep, EnPassant, attackedByThem<Us>(ep) ? 184 : 250);
+        sink.add(Pawn, from, ep, EnPassant, Scored && attackedByThem<Us>(ep) ? 184 : 250);
 }
 
-template <int Us>
-inline void pieceAt(MoveSink<Us>& sink, int square) {
+template <int Us, bool Scored>
+inline void pieceAt(MoveSink<Us, Scored>& sink, int square) {
     switch (position.board[square].piece) {
     case King: kingMoves<Us>(sink, square); break;
     case Queen: pieceMoves<Us, Queen, true>(sink, square, kingSteps, queenScores); break;
@@ -92,9 +93,9 @@ inline void pieceAt(MoveSink<Us>& sink, int square) {
     }
 }
 
-template <int Us>
+template <int Us, bool Scored>
 void generateAll() {
-    MoveSink<Us> sink;
+    MoveSink<Us, Scored> sink;
     for (int slot = 0; slot < 16; ++slot) {
         const int square = position.pieceList[Us][slot];
         if (square == NoSquare) continue;
@@ -105,7 +106,7 @@ void generateAll() {
                 std::printf("ply:%d no black piece to gen moves for at %d ", position.ply, square);
             sink.finish();
             afterMissingPiece();
-            sink = MoveSink<Us>();  // the diagnostic may have generated over this ply's list
+            sink = MoveSink<Us, Scored>();  // the diagnostic may have generated over this ply's list
             continue;
         }
         pieceAt<Us>(sink, square);
@@ -130,8 +131,14 @@ void afterMissingPiece() {
 
 void generateMoves() {
     beginMoveList();
-    if (position.side == White) generateAll<White>();
-    else generateAll<Black>();
+    if (position.side == White) generateAll<White, true>();
+    else generateAll<Black, true>();
+}
+
+void generateMovesUnscored() {
+    beginMoveList();
+    if (position.side == White) generateAll<White, false>();
+    else generateAll<Black, false>();
 }
 
 void generatePieceMoves(int square) {

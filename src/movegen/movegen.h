@@ -35,6 +35,8 @@ int listBegin();
 int listEnd();
 
 void generateMoves();  // every pseudo-legal move of the side to move
+// The same moves in the same order, every score 0: for perft, which tries them all and orders nothing.
+void generateMovesUnscored();
 void gencap();         // captures, queen promotions, en passant and castling
 
 // Regenerate one piece's moves (full generator), as isPseudoLegal needs.

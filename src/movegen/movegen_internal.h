@@ -17,8 +17,9 @@ inline std::uint32_t moveKey(const Move& move) { return moveKey(move.from, move.
 
 // The list a generator is filling for side Us: what addMove reads for every move (the ply's hash move and
 // killers) read once, and the end of the list held locally until the generator is done. Gives each move
-// exactly the score addMove gives it.
-template <int Us>
+// exactly the score addMove gives it; without `Scored` (perft) every score is 0 and the generators skip the
+// attack-map reads that only serve the scores.
+template <int Us, bool Scored = true>
 struct MoveSink {
     Move* next;
     std::uint32_t hashKey;
@@ -28,6 +29,7 @@ struct MoveSink {
     int ply;
 
     MoveSink() {
+        attackMap();  // the generators read it through attackedByThem
         ply = position.ply;
         next = moveStack.data() + moveListEnd[ply];
         hashKey = moveKey(hashMove[ply]);
@@ -39,7 +41,8 @@ struct MoveSink {
     void add(int piece, int from, int to, int kind, int baseScore) {
         const std::uint32_t key = moveKey(from, to, kind);
         int score;
-        if (key == hashKey) score = 1000000;
+        if (!Scored) score = 0;
+        else if (key == hashKey) score = 1000000;
         else if (key == killer1Key) score = 145;
         else if (key == killer2Key) score = 140;
         else if (kind > CapturePromoteQueen)
@@ -93,8 +96,8 @@ constexpr CastleRule castleRules[2][2] = {
 };
 
 // Castling, king side first; the same in both generators.
-template <int Us>
-inline void castlingMoves(MoveSink<Us>& sink, int from) {
+template <int Us, bool Scored>
+inline void castlingMoves(MoveSink<Us, Scored>& sink, int from) {
     for (const CastleRule& rule : castleRules[Us]) {
         if ((position.castling & rule.right) == 0) continue;
         bool open = true;

@@ -119,6 +119,7 @@ int search(int alpha, int beta, int depth, int flags) {
         !checked && !mateThreat && beta > -MateRange && !isPawnToSeventh()) {
         moveListEnd[ply] = moveListEnd[ply - 1];
         makeNullMove();
+        ttPrefetch(p.hashKey);
         const int nullFlags = flags & ~(NullAllowed | IidPass);
         int value;
         if (depth - 3 > 0) {
@@ -181,6 +182,7 @@ int search(int alpha, int beta, int depth, int flags) {
         pickNextMove(index);
         const Move move = moveStack[index];
         if (!makeMove(move)) continue;
+        ttPrefetch(p.hashKey);
         legal += 1;
         const int extension = noExtend ? 0 : moveExtension(beta);
         const int newDepth = depth - 1 + extension;

@@ -11,7 +11,7 @@ std::uint64_t perft(int depth) {
         return 1;
     }
     const bool checked = inCheck();
-    generateMoves();
+    generateMovesUnscored();
     std::uint64_t count = 0;
     const int ply = position.ply;
     for (int i = moveListEnd[ply - 1]; i < moveListEnd[ply]; ++i) {

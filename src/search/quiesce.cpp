@@ -81,6 +81,7 @@ int quiesce(int alpha, int beta) {
             unmakeMove();
             continue;
         }
+        ttPrefetch(p.hashKey);
         qnodes += 1;
         const int value = -quiesce(-beta, -alpha);
         unmakeMove();

@@ -82,6 +82,7 @@ inline std::string positionDifference(const Position& a, const Position& b) {
             if (a.pieceList[c][s] != b.pieceList[c][s]) return at(c == White ? "pieceList[white]" : "pieceList[black]", s);
     for (int s = 0; s < 128; ++s)
         if (a.attacks[s] != b.attacks[s]) return at("attacks", s);
+    if (a.attacksPending != b.attacksPending) return "attacksPending";
     if (a.side != b.side) return "side";
     if (a.xside != b.xside) return "xside";
     if (a.castling != b.castling) return "castling";
@@ -166,11 +167,12 @@ inline void referenceAttackMap(std::uint32_t map[128]) {
 inline std::string attackMapDifference() {
     std::uint32_t expected[128];
     referenceAttackMap(expected);
+    const std::uint32_t* attacks = attackMap();
     for (int s = 0; s < 128; ++s) {
-        if (position.attacks[s] != expected[s]) {
+        if (attacks[s] != expected[s]) {
             char text[96];
             std::snprintf(text, sizeof text, "attacks[%s] = %08x, expected %08x", squareName(s).c_str(),
-                          position.attacks[s], expected[s]);
+                          attacks[s], expected[s]);
             return text;
         }
     }
@@ -181,7 +183,7 @@ inline std::string attackMapDifference() {
 inline std::string squaresAttackedBy(std::uint32_t bit) {
     std::string names;
     for (int s = 0; s < 128; ++s) {
-        if ((s & 0x88) || (position.attacks[s] & bit) == 0) continue;
+        if ((s & 0x88) || (attackMap()[s] & bit) == 0) continue;
         if (!names.empty()) names += ' ';
         names += squareName(s);
     }

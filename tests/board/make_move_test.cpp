@@ -77,6 +77,44 @@ TEST_F(MakeMoveTest, PinnedPiecesMayMoveAlongTheirLine) {
     }
 }
 
+// Captures, quiet moves and pawn pushes leave the map's update for its first reader; inCheck() answers
+// before that from the old map. Direct checks by every kind of piece, discovered checks (also behind a
+// capture and a pawn push), and moves that only look like checks.
+TEST_F(MakeMoveTest, CheckIsSeenBeforeTheMapIsBroughtUpToDate) {
+    const struct {
+        const char* fen;
+        const char* move;
+        bool check;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/8/4K1N1 w - -", "g1f3", true},        // knight
+        {"4k3/8/8/8/8/8/8/4K1N1 w - -", "g1f3", false},
+        {"8/8/8/4k3/8/8/3P4/4K3 w - -", "d2d4", true},        // pawn, double push
+        {"8/8/8/4k3/8/8/8/2B1K3 w - -", "c1b2", true},        // bishop along the long diagonal
+        {"4k3/8/8/8/8/8/4p3/3QK3 w - -", "d1e2", true},       // queen, capturing onto the king's file
+        {"r3k3/8/8/8/8/8/8/4K3 b - -", "a8a1", true},         // rook, Black to move
+        {"4k3/8/8/8/4N3/8/8/4R2K w - -", "e4c3", true},       // discovered by the rook
+        {"4k3/8/8/8/4N3/3p4/8/4R2K w - -", "e4d2", true},     // discovered behind a quiet move
+        {"4k3/8/8/8/4B3/3p4/8/4R2K w - -", "e4d3", true},     // discovered behind a capture
+        {"8/8/8/4k3/8/2P5/1B6/4K3 w - -", "c3c4", true},      // discovered behind a pawn push
+        {"4k3/4p3/8/8/8/8/8/4R1K1 w - -", "g1h1", false},     // the rook's line stays blocked
+        {"4k3/8/8/8/8/8/4P3/4R2K w - -", "e2e4", false},      // a pawn advancing along the line
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1a7", false},        // beside the king's file, not on it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setPosition(c.fen);
+        Move move{};
+        ASSERT_TRUE(findMove(c.move, move));
+        ASSERT_TRUE(makeMove(move));
+        EXPECT_TRUE(position.attacksPending);
+        EXPECT_EQ(inCheck(), c.check);
+        attackMap();
+        EXPECT_FALSE(position.attacksPending);
+        EXPECT_EQ(inCheck(), c.check);
+        EXPECT_EQ(attackMapDifference(), "");
+    }
+}
+
 TEST_F(MakeMoveTest, KingMayNotTakeADefendedPiece) {
     // The generator leaves this capture out; makeMove must refuse it on its own.
     setPosition("4k3/8/8/8/1b6/8/3q4/4K3 w - -");
@@ -439,11 +477,13 @@ TEST_F(MakeMoveTest, KeyAfterMovesIsTheKeyOfTheSamePositionSetUp) {
 
 TEST_F(MakeMoveTest, TranspositionsMeetInOneKeyAndOneMap) {
     ASSERT_TRUE(playGameMoves("g1f3 g8f6 b1c3 b8c6"));
+    attackMap();
     const Position first = position;
     startForTests();
     ASSERT_TRUE(playGameMoves("b1c3 b8c6 g1f3 g8f6"));
     EXPECT_EQ(position.hashKey, first.hashKey);
-    for (int s = 0; s < 128; ++s) EXPECT_EQ(position.attacks[s], first.attacks[s]) << squareName(s);
+    const std::uint32_t* attacks = attackMap();
+    for (int s = 0; s < 128; ++s) EXPECT_EQ(attacks[s], first.attacks[s]) << squareName(s);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Long pseudo-random walks of moves, null moves and take-backs from many positions. After every step the
-// kept state agrees with the board and with an attack map worked out from the rules; every take-back gives
-// back the position field for field, and every refused move leaves it untouched.
+// kept state agrees with the board and with an attack map worked out from the rules (also while make has
+// left the map's update pending); every take-back gives back the position field for field, and every
+// refused move leaves it untouched.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -67,9 +68,14 @@ void walk(const std::string& fen, unsigned seed, WalkCounts& counts) {
     std::string line;  // the moves on the board, for failure messages
     std::vector<std::size_t> lineLengths;
 
+    // The consistency check tries out a pending attack-map update and leaves it pending. Reading the map
+    // carries it out; that happens on half the steps, so the other half take back moves whose update
+    // never happened.
     const auto checkState = [&](const char* after) {
         ASSERT_TRUE(positionIsConsistent()) << after << " in " << fen << " after" << line;
-        ASSERT_EQ(attackMapDifference(), "") << after << " in " << fen << " after" << line;
+        if (rng() % 2 == 0) {
+            ASSERT_EQ(attackMapDifference(), "") << after << " in " << fen << " after" << line;
+        }
     };
 
     for (int step = 0; step < StepsPerPosition; ++step) {
@@ -93,6 +99,7 @@ void walk(const std::string& fen, unsigned seed, WalkCounts& counts) {
         }
 
         if (roll < 8 && !lastWasNull && !inCheck()) {
+            attackMap();  // a null move completes the map; the take-back finds it complete
             frames.push_back({position, true});
             lineLengths.push_back(line.size());
             makeNullMove();

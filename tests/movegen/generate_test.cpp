@@ -464,6 +464,38 @@ static void runWithBrokenSlot(const BrokenSlot& b, bool fullGenerator) {
     EXPECT_TRUE(positionIsConsistent());
 }
 
+// Perft's generator must offer exactly the moves of the full one, in the same order; only the scores go.
+// Positions with castling, en passant, promotions, checks and pins, with a hash move and killers set.
+TEST_F(GenerateTest, UnscoredListHoldsTheSameMovesInTheSameOrder) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+        "4k3/8/8/8/q7/8/2B5/3K4 w - -",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        setPosition(fen);
+        generateMoves();
+        const std::vector<Move> scored = currentList();
+        ASSERT_FALSE(scored.empty());
+        hashMove[position.ply] = scored.back();
+        killer1[position.ply] = scored.front();
+        generateMoves();
+        const std::vector<Move> ordered = currentList();
+        generateMovesUnscored();
+        const std::vector<Move> unscored = currentList();
+        ASSERT_EQ(unscored.size(), ordered.size());
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            EXPECT_TRUE(sameMove(unscored[i], ordered[i])) << i << ": " << describe(unscored[i]);
+            EXPECT_EQ(unscored[i].score, 0) << describe(unscored[i]);
+        }
+    }
+}
+
 TEST_F(GenerateTest, MissingPieceIsReportedAndTheRestStillGenerated) {
     const BrokenSlot cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", White, 1, "a4",
