@@ -137,9 +137,9 @@ inline bool isBlackPawn(const BoardSquare& square) { return square.piece == Pawn
 bool positionIsConsistent(bool withAttacks = true);
 
 // Attack map. Many moves are taken back before anything looks at the map (perft's leaves, captures the
-// quiescence search prunes, nodes the transposition table settles), so make leaves the update of a plain
-// move to the first reader. Outside make and unmake the map is read through attackMap(), which brings
-// it up to date first; inCheck() answers without doing so.
+// quiescence search prunes at once), so make leaves the update of a plain move to the first reader.
+// Outside make and unmake the map is read through attackMap(), which brings it up to date first;
+// inCheck() answers without doing so.
 void completeAttacks();
 inline const std::uint32_t* attackMap() {
     if (position.attacksPending) completeAttacks();

@@ -182,7 +182,9 @@ int search(int alpha, int beta, int depth, int flags) {
         pickNextMove(index);
         const Move move = moveStack[index];
         if (!makeMove(move)) continue;
+        // The child looks into the table first: its entry loads while the attack map is brought up to date.
         ttPrefetch(p.hashKey);
+        attackMap();
         legal += 1;
         const int extension = noExtend ? 0 : moveExtension(beta);
         const int newDepth = depth - 1 + extension;

@@ -81,7 +81,9 @@ int quiesce(int alpha, int beta) {
             unmakeMove();
             continue;
         }
+        // As in the full-width search: the child's table entry loads while the attack map is completed.
         ttPrefetch(p.hashKey);
+        attackMap();
         qnodes += 1;
         const int value = -quiesce(-beta, -alpha);
         unmakeMove();
