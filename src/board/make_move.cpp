@@ -2,10 +2,10 @@
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
 //
 // Legality is settled first, from the attack map as it stands: a refused move costs a few reads and
-// changes nothing. A legal move saves the map for unmake (once per node) and then flips, for each piece
-// whose attacks it alters, exactly the squares that changed. Captures, quiet moves and pawn pushes take a
-// short path, which leaves the map to completeAttacks() and its first reader; en passant, promotions and
-// castling a general one, which updates it at once.
+// changes nothing. The map's update saves the map for unmake (once per node) and then flips, for each
+// piece whose attacks the move alters, exactly the squares that changed. Captures, quiet moves and pawn
+// pushes take a short path, which leaves that update to completeAttacks() and the map's first reader; en
+// passant, promotions and castling a general one, which updates the map at once.
 #include "board/board.h"
 #include "board/attack_sets.h"
 #include "board/board_internal.h"
@@ -104,8 +104,8 @@ static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occu
 
 // The general test, for every kind but castling. `vacated` is the captured pawn's square for en passant,
 // else `from` again.
-[[gnu::always_inline]] static inline bool exposesKing(int c, int piece, int from, int to, int vacated, std::uint32_t capturedBit,
-                               std::uint64_t occupied) {
+[[gnu::always_inline]] static inline bool exposesKing(int c, int piece, int from, int to, int vacated,
+                                                     std::uint32_t capturedBit, std::uint64_t occupied) {
     const Position& p = position;
     const std::uint32_t enemies = enemyBits[c] & ~capturedBit;
     if (piece == King) {

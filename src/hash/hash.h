@@ -71,7 +71,9 @@ void ttNewSearch();  // a new age; `used` counts again from 0
 TtEntry* ttProbe();
 // Starts loading the entry of a key from memory, so that the search's probe a little later does not wait
 // for it: the table is far larger than the caches. Called right after a move is made.
-inline void ttPrefetch(std::uint64_t key) { __builtin_prefetch(&tt.entries[static_cast<std::uint32_t>(key) & tt.mask]); }
+inline void ttPrefetch(std::uint64_t key) {
+    __builtin_prefetch(&tt.entries[static_cast<std::uint32_t>(key) & tt.mask]);
+}
 // Stores the current position: `score` is relative to the current ply, mate scores are stored relative to
 // the node; `flagBits` is a bound, with MateThreat added when the search saw one. A deeper entry of the
 // current search is kept.
