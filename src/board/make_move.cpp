@@ -352,27 +352,15 @@ bool pendingMoveChecks() {
     const UndoRecord& record = p.undoStack[p.undoCount - 1];
     const int to = record.move.to;
     const int king = p.pieceList[p.side][0];
-    const int piece = p.board[to].piece;
-    const std::uint64_t kingBit = squareBits[king];
-    // The piece that moved, from where it now stands.
-    switch (piece) {
-    case Pawn:
-        if (attack_sets::tables.pawn[p.xside][indexOf(to)] & kingBit) return true;
-        break;
-    case Knight:
-        if (attack_sets::tables.knight[indexOf(to)] & kingBit) return true;
-        break;
-    case King: break;  // kings never stand next to each other
-    default: {
-        const int direction = directionIndex[king - to + 128];
-        if (direction >= 0 && ((attack_sets::slidingDirections[piece] >> direction) & 1) != 0 &&
-            (rayIn(direction, indexOf(to), p.occupied) & kingBit) != 0)
-            return true;
-    }
-    }
-    // The mover's sliders that saw its origin and now see past it.
-    const std::uint32_t behind = p.attacks[record.move.from] & p.sliders & enemyBits[p.side];
-    return behind != 0 && slidersReachKing(king, behind, p.occupied);
+    const BoardSquare& moved = p.board[to];
+    // A pawn or knight that moved checks from where it now stands (a king never stands next to the other).
+    if (moved.piece == Pawn && (attack_sets::tables.pawn[p.xside][indexOf(to)] & squareBits[king]) != 0)
+        return true;
+    if (moved.piece == Knight && (attack_sets::tables.knight[indexOf(to)] & squareBits[king]) != 0) return true;
+    // A slider checks along a clear ray: the one that moved, or one of the mover's that saw the origin.
+    const std::uint32_t movedSlider = isSlider(moved.piece) ? pieceBit(p.xside, moved.slot) : 0;
+    const std::uint32_t sliders = movedSlider | (p.attacks[record.move.from] & p.sliders & enemyBits[p.side]);
+    return sliders != 0 && slidersReachKing(king, sliders, p.occupied);
 }
 
 // En passant and the promotions.
