@@ -102,22 +102,30 @@ static bool slidersReachKing(int king, std::uint32_t sliders, std::uint64_t occu
     return false;
 }
 
-// The general test, for every kind but castling. `vacated` is the captured pawn's square for en passant,
-// else `from` again.
-[[gnu::always_inline]] static inline bool exposesKing(int c, int piece, int from, int to, int vacated,
-                                                     std::uint32_t capturedBit, std::uint64_t occupied) {
+// The first half of the test, for every kind but castling: Exposed when a leaper or pawn attacks the king
+// after the move, else the sliders whose rays must be traced (none: the move is legal), with the king's
+// square after the move in `king`. `vacated` is the captured pawn's square for en passant, else `from`.
+constexpr std::uint32_t Exposed = ~0u;  // never a set of one colour's sliders
+[[gnu::always_inline]] static inline std::uint32_t slidersToTrace(int c, int piece, int from, int to, int vacated,
+                                                                 std::uint32_t capturedBit, int& king) {
     const Position& p = position;
     const std::uint32_t enemies = enemyBits[c] & ~capturedBit;
     if (piece == King) {
-        if (p.attacks[to] & enemyBits[c]) return true;
-        const std::uint32_t checkers = p.attacks[from] & enemies & p.sliders;
-        return checkers != 0 && slidersReachKing(to, checkers, occupied);
+        king = to;
+        if (p.attacks[to] & enemyBits[c]) return Exposed;
+        return p.attacks[from] & enemies & p.sliders;
     }
-    const int king = p.pieceList[c][0];
+    king = p.pieceList[c][0];
     const std::uint32_t checkers = p.attacks[king] & enemies;
-    if (checkers & ~p.sliders) return true;  // a leaper or pawn that is not captured
-    const std::uint32_t sliders = checkers | ((p.attacks[from] | p.attacks[vacated]) & enemies & p.sliders);
-    return sliders != 0 && slidersReachKing(king, sliders, occupied);
+    if (checkers & ~p.sliders) return Exposed;  // a leaper or pawn that is not captured
+    return checkers | ((p.attacks[from] | p.attacks[vacated]) & enemies & p.sliders);
+}
+
+[[gnu::always_inline]] static inline bool exposesKing(int c, int piece, int from, int to, int vacated,
+                                                     std::uint32_t capturedBit, std::uint64_t occupied) {
+    int king;
+    const std::uint32_t sliders = slidersToTrace(c, piece, from, to, vacated, capturedBit, king);
+    return sliders == Exposed || (sliders != 0 && slidersReachKing(king, sliders, occupied));
 }
 
 // Castling is generated fully legal, so it needs no test.
@@ -220,13 +228,17 @@ template <int Us>
 
 // Captures (Capturing) or quiet moves, pawn pushes and double pushes: nothing changes kind, a captured
 // piece stands on `to`, and `to` is empty for everything but a capture. Everything is read before anything
-// is written, and the attack map comes last.
-template <int Us, bool Capturing>
-static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
+// is written, and the attack map comes last. Few moves need a slider's ray traced to settle legality: the
+// others take the version without the trace (Traced false), which calls nothing and so keeps everything
+// in scratch registers; the rest start again in the version with it.
+template <int Us, bool Capturing, bool Traced>
+[[gnu::noinline]] static bool makePlainMove(const Move& move) {
     constexpr int Them = Us ^ 1;
     Position& p = position;
     const int from = move.from;
     const int to = move.to;
+    const BoardSquare mover = p.board[from];
+    if (mover.colour != Us) return false;
     const int piece = mover.piece;
     const std::uint32_t moverBit = pieceBit(Us, mover.slot);
     const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
@@ -235,7 +247,13 @@ static inline bool makePlainMove(const Move& move, const BoardSquare mover) {
     const std::uint32_t sliders = p.sliders;
     const std::uint32_t fromAttackers = p.attacks[from];
 
-    if (exposesKing(Us, piece, from, to, from, capturedBit, after)) return false;
+    int king;
+    const std::uint32_t rays = slidersToTrace(Us, piece, from, to, from, capturedBit, king);
+    if (rays == Exposed) return false;
+    if (rays != 0) {
+        if constexpr (!Traced) return makePlainMove<Us, Capturing, true>(move);
+        else if (slidersReachKing(king, rays, after)) return false;
+    }
 
     // The sliders whose rays reach the squares the move empties or fills.
     const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;
@@ -429,18 +447,24 @@ bool pendingMoveChecks() {
     return true;
 }
 
+// The map must be up to date before a move is tested against it; this keeps the call out of makeMove.
+[[gnu::noinline]] static bool completeThenMake(const Move& move) {
+    completeAttacks();
+    return makeMove(move);
+}
+
 bool makeMove(const Move& move) {
     Position& p = position;
     const int kind = move.kind;
     // A move no generator produces, or no room left on the undo stack: refuse without touching anything.
     if (kind >= NoMoveKind || !onBoard(move.from | move.to) || p.undoCount >= UndoCapacity - 1) return false;
-    if (p.attacksPending) completeAttacks();  // legality is read off the map
+    if (p.attacksPending) return completeThenMake(move);  // legality is read off the map
+    const bool white = p.side == White;
+    if (kind == Capture) return white ? makePlainMove<White, true, false>(move) : makePlainMove<Black, true, false>(move);
+    if ((plainKinds >> kind) & 1)
+        return white ? makePlainMove<White, false, false>(move) : makePlainMove<Black, false, false>(move);
     const BoardSquare mover = p.board[move.from];
     if (mover.colour != p.side) return false;
-    if (kind == Capture) return mover.colour == White ? makePlainMove<White, true>(move, mover)
-                                                      : makePlainMove<Black, true>(move, mover);
-    if ((plainKinds >> kind) & 1) return mover.colour == White ? makePlainMove<White, false>(move, mover)
-                                                               : makePlainMove<Black, false>(move, mover);
     if (kind == CastleKingSide || kind == CastleQueenSide) return makeCastling(move, mover.colour);
     return makeSpecialMove(move, mover);
 }

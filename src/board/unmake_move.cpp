@@ -45,27 +45,29 @@
     if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
 }
 
-void unmakeMove() {
+// The saved state comes straight back from the top record, which is popped, and the mover is to move again.
+[[gnu::always_inline]] static inline const UndoRecord& popRecord() {
     Position& p = position;
-    if (p.undoCount <= 1) return;  // nothing to take back
-
-    // 1. Pop the record; the saved state comes straight back.
     const UndoRecord& record = p.undoStack[--p.undoCount];
     p.fifty = record.fifty;
     p.castling = record.castling;
     p.epSquare = record.epSquare;
     p.hashKey = record.hashKey;
-
-    // 2. The mover is to move again.
     p.side ^= 1;
     p.xside ^= 1;
     p.ply -= 1;
+    return record;
+}
+
+// A move whose map update ran: any kind, and the map comes back from what make saved.
+[[gnu::noinline]] static void unmakeUpdatedMove() {
+    Position& p = position;
+    if (p.undoCount <= 1) return;  // nothing to take back
+    const UndoRecord& record = popRecord();
     const int c = p.side;
     const int from = record.move.from;
     const int to = record.move.to;
     const int kind = record.move.kind;
-
-    // 3. The board as it was; the attack map comes back from what make saved.
     if (kind == CastleKingSide || kind == CastleQueenSide) {
         unmakeCastling(c, from, to, kind);
     } else {
@@ -80,8 +82,35 @@ void unmakeMove() {
         p.occupied ^= squareBits[from] | squareBits[to];
         if (record.captured.piece != Empty) restoreCaptured(record, c);
     }
-    if (p.attacksPending) p.attacksPending = false;
-    else restoreAttacks(p.undoCount);
+    restoreAttacks(p.undoCount);
+    assert(positionIsConsistent(SlowChecks));
+}
+
+void unmakeMove() {
+    Position& p = position;
+    if (!p.attacksPending) return unmakeUpdatedMove();
+    // The top move is a capture, quiet move or pawn push whose map update never ran: the map is already as
+    // it was, and the square the mover leaves gets back what it held, a captured piece or nothing.
+    p.attacksPending = false;
+    const UndoRecord& record = popRecord();
+    const int c = p.side;
+    const int from = record.move.from;
+    const int to = record.move.to;
+    const BoardSquare mover = p.board[to];
+    const BoardSquare captured = record.captured;
+    p.board[from] = mover;
+    p.pieceList[c][mover.slot] = from;
+    p.board[to] = captured;
+    if (captured.piece == Empty) {
+        p.occupied ^= squareBits[from] | squareBits[to];
+    } else {
+        const int x = c ^ 1;
+        p.occupied ^= squareBits[from];
+        p.pieceList[x][captured.slot] = to;
+        p.material[x] += pieceValue[captured.piece];
+        p.pieceWeight[x] += phaseWeight[captured.piece];
+        if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
+    }
     assert(positionIsConsistent(SlowChecks));
 }
 
