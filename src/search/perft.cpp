@@ -19,14 +19,10 @@ std::uint64_t perft(int depth) {
         // The pre-test only saves work: every move it skips would be refused by makeMove.
         if (checked && !mayResolveCheck(move)) continue;
         if (!makeMove(move)) continue;
-        if (depth == 1) {
-            nodes += 1;  // the leaf, as perft(0) counts it
-            count += 1;
-        } else {
-            count += perft(depth - 1);
-        }
+        count += depth == 1 ? 1 : perft(depth - 1);
         unmakeMove();
     }
+    if (depth == 1) nodes += count;  // the leaves, as perft(0) counts them, in one addition
     return count;
 }
 
