@@ -46,7 +46,8 @@ struct UndoRecord {
     BoardSquare captured;  // EmptySquare when nothing was captured
     std::int32_t fifty;
     std::uint64_t hashKey;
-    std::uint32_t affected;  // pieces whose attacks make-move recomputed, attack-map bit layout
+    std::uint32_t affected;  // pieces whose attacks the move's map update recomputed, attack-map bit layout;
+                             // written when that update runs (see attackMap())
     std::int32_t castling;
     std::int32_t epSquare;
     std::int32_t balance;  // mover's material minus the other side's, before the move

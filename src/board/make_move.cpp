@@ -240,12 +240,10 @@ template <int Us, bool Capturing, bool Traced>
     const BoardSquare mover = p.board[from];
     if (mover.colour != Us) return false;
     const int piece = mover.piece;
-    const std::uint32_t moverBit = pieceBit(Us, mover.slot);
     const BoardSquare target = Capturing ? p.board[to] : EmptySquare;
     const std::uint32_t capturedBit = Capturing ? pieceBit(Them, target.slot) : 0;
     const std::uint64_t after = p.occupied ^ squareBits[from] ^ (Capturing ? 0 : squareBits[to]);
     const std::uint32_t sliders = p.sliders;
-    const std::uint32_t fromAttackers = p.attacks[from];
 
     int king;
     const std::uint32_t rays = slidersToTrace(Us, piece, from, to, from, capturedBit, king);
@@ -255,9 +253,6 @@ template <int Us, bool Capturing, bool Traced>
         else if (slidersReachKing(king, rays, after)) return false;
     }
 
-    // The sliders whose rays reach the squares the move empties or fills.
-    const std::uint32_t seenFrom = fromAttackers & sliders & ~capturedBit;
-    const std::uint32_t seenTo = Capturing ? 0 : p.attacks[to] & sliders & ~moverBit;
     const int n = p.undoCount;
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
@@ -268,7 +263,6 @@ template <int Us, bool Capturing, bool Traced>
     record.captured = target;
     record.fifty = oldFifty;
     record.hashKey = oldKey;
-    record.affected = seenFrom | seenTo | moverBit | capturedBit;
     record.castling = oldCastling;
     record.epSquare = oldEp;
     record.balance = p.material[Us] - p.material[Them];
@@ -313,8 +307,9 @@ template <int Us, bool Capturing, bool Traced>
 // The attack-map half of a plain move, the rest of the position already moved on: the captured piece's
 // attacks go, the mover's move with it, and the sliders whose rays crossed `from` or `to` see further or
 // less far. The map still stands as before the move, so it names those sliders.
+// Returns the pieces whose attacks changed, for the record's `affected`.
 template <int Us, bool Capturing>
-static void updatePlainAttacks(int from, int to, const BoardSquare mover, const BoardSquare target) {
+static std::uint32_t updatePlainAttacks(int from, int to, const BoardSquare mover, const BoardSquare target) {
     constexpr int Them = Us ^ 1;
     const Position& p = position;
     const std::uint32_t moverBit = pieceBit(Us, mover.slot);
@@ -344,23 +339,24 @@ static void updatePlainAttacks(int from, int to, const BoardSquare mover, const 
         if (!Capturing && ((seenTo >> slider) & 1) != 0 && directionIndex[to - at + 128] == direction) continue;
         toggleSquares(rayIn(direction, fromIndex, after), 1u << slider);
     }
+    return seenFrom | seenTo | moverBit | (Capturing ? pieceBit(Them, target.slot) : 0);
 }
 
 void completeAttacks() {
     Position& p = position;
     p.attacksPending = false;
     const int n = p.undoCount - 1;
-    const UndoRecord& record = p.undoStack[n];
+    UndoRecord& record = p.undoStack[n];
     const int from = record.move.from;
     const int to = record.move.to;
     const BoardSquare mover = p.board[to];
     saveAttacks(n);
     if (record.move.kind == Capture) {
-        if (mover.colour == White) updatePlainAttacks<White, true>(from, to, mover, record.captured);
-        else updatePlainAttacks<Black, true>(from, to, mover, record.captured);
+        record.affected = mover.colour == White ? updatePlainAttacks<White, true>(from, to, mover, record.captured)
+                                                : updatePlainAttacks<Black, true>(from, to, mover, record.captured);
     } else {
-        if (mover.colour == White) updatePlainAttacks<White, false>(from, to, mover, EmptySquare);
-        else updatePlainAttacks<Black, false>(from, to, mover, EmptySquare);
+        record.affected = mover.colour == White ? updatePlainAttacks<White, false>(from, to, mover, EmptySquare)
+                                                : updatePlainAttacks<Black, false>(from, to, mover, EmptySquare);
     }
     attacksChanged();
 }

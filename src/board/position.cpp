@@ -75,6 +75,7 @@ bool positionIsConsistent(bool withAttacks) {
 
     if (computeHashKey() != p.hashKey) return false;
 
+    if (p.undoCount < 1 || p.undoCount >= UndoCapacity) return false;
     if (withAttacks) {
         // A pending update is carried out on trial, checked with the check test that stands in for it, and
         // undone again.
@@ -82,6 +83,7 @@ bool positionIsConsistent(bool withAttacks) {
         const bool pendingCheck = pending && inCheck();
         std::uint32_t kept[128];
         const std::uint64_t keptStamp = position.attacksStamp;
+        const std::uint32_t keptAffected = position.undoStack[p.undoCount - 1].affected;  // the update writes it
         std::memcpy(kept, position.attacks, sizeof kept);
         attackMap();
         const bool checkAgrees = !pending || pendingCheck == inCheck();
@@ -92,9 +94,10 @@ bool positionIsConsistent(bool withAttacks) {
         std::memcpy(position.attacks, kept, sizeof kept);
         position.attacksStamp = keptStamp;
         position.attacksPending = pending;
+        position.undoStack[p.undoCount - 1].affected = keptAffected;
         if (!same || !checkAgrees) return false;
     }
-    return p.undoCount >= 1 && p.undoCount < UndoCapacity;
+    return true;
 }
 
 bool setSideToMove(int colour) {

@@ -421,6 +421,8 @@ TEST_F(MakeMoveTest, UndoRecordHoldsTheStateBeforeTheMove) {
     EXPECT_EQ(record.castling, before.castling);
     EXPECT_EQ(record.epSquare, before.epSquare);
     EXPECT_EQ(record.balance, 500 - 975);
+    // The affected pieces are recorded when the map update runs, at its first reader.
+    attackMap();
     EXPECT_NE(record.affected & pieceBit(White, rook.slot), 0u);
     EXPECT_NE(record.affected & pieceBit(Black, queen.slot), 0u);
 
@@ -435,6 +437,7 @@ TEST_F(MakeMoveTest, UndoRecordHoldsTheStateBeforeTheMove) {
     EXPECT_EQ(quiet.captured.piece, Empty);
     EXPECT_EQ(quiet.captured.slot, 16);
     EXPECT_EQ(quiet.balance, balance);
+    attackMap();
     EXPECT_NE(quiet.affected & whiteRook, 0u);
     EXPECT_NE(quiet.affected & blackRook, 0u);
 
