@@ -10,8 +10,14 @@
 void pickNextMove(int index) {
     const int end = moveListEnd[position.ply];
     int best = index;
-    for (int i = index + 1; i < end; ++i)
-        if (moveStack[i].score > moveStack[best].score) best = i;  // ties stay with the earlier move
+    int topScore = moveStack[index].score;
+    // Written without a branch: whether a move beats the best so far cannot be foreseen.
+    for (int i = index + 1; i < end; ++i) {
+        const int value = moveStack[i].score;
+        const bool better = value > topScore;  // ties stay with the earlier move
+        best = better ? i : best;
+        topScore = better ? value : topScore;
+    }
     if (best != index) {
         const Move picked = moveStack[best];
         moveStack[best] = moveStack[index];
