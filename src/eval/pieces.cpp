@@ -182,102 +182,106 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     const int homeRow = colour == White ? 7 : 0;
     ColourTerms t{};
 
-    for (int slot = 0; slot < 16; ++slot) {
-        const int square = p.pieceList[colour][slot];
-        if (square == NoSquare) continue;
-        const std::uint32_t attackers = attacks[square];
-        const bool threatened = (attackers & enemyAttackers) != 0;
-        const bool defended = (attackers & ownDefenders) != 0;
-        const bool pawnAttacked = (attackers & enemyPawns) != 0;
-        const int toEnemyKing = squareDistance[square - enemyKing];
-        const int toOwnKing = squareDistance[square - ownKing];
+    // Type by type, each from its set of slots: no empty slot to skip, and the switch below takes the same
+    // branch for a whole set. Every term is a sum or, for threats, order-blind.
+    for (int type = King; type <= Pawn; ++type) {
+        for (std::uint32_t bits = type == King ? pieceBit(colour, 0) : e.pieceBits[colour][type]; bits != 0;
+             bits &= bits - 1) {
+            const int square = p.pieceList[colour][__builtin_ctz(bits) - 16 * colour];
+            const std::uint32_t attackers = attacks[square];
+            const bool threatened = (attackers & enemyAttackers) != 0;
+            const bool defended = (attackers & ownDefenders) != 0;
+            const bool pawnAttacked = (attackers & enemyPawns) != 0;
+            const int toEnemyKing = squareDistance[square - enemyKing];
+            const int toOwnKing = squareDistance[square - ownKing];
 
-        switch (p.board[square].piece) {
-        case King:
-            if (threatened) t.threats.add(10);
-            break;
+            switch (type) {
+            case King:
+                if (threatened) t.threats.add(10);
+                break;
 
-        case Queen:
-            t.bonus += pieceSquare[Queen][colour][square];
-            if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
-            t.kingLines += lineAttack(colour, Queen, square, enemyKing, 6);
-            if (advancement(colour, rowOf(square)) > 1) t.queenOut = true;
-            t.kingTropism += 2 * tropismByDistance[toEnemyKing];
-            t.kingGuard += tropismByDistance[toOwnKing];
-            if (threatened && !defended) t.threats.add(9);
-            else if (threatened && pawnAttacked) t.threats.add(8);
-            else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(6);
-            else if (threatened && (attackers & enemyRooks) != 0) t.threats.add(4);
-            break;
+            case Queen:
+                t.bonus += pieceSquare[Queen][colour][square];
+                if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+                t.kingLines += lineAttack(colour, Queen, square, enemyKing, 6);
+                if (advancement(colour, rowOf(square)) > 1) t.queenOut = true;
+                t.kingTropism += 2 * tropismByDistance[toEnemyKing];
+                t.kingGuard += tropismByDistance[toOwnKing];
+                if (threatened && !defended) t.threats.add(9);
+                else if (threatened && pawnAttacked) t.threats.add(8);
+                else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(6);
+                else if (threatened && (attackers & enemyRooks) != 0) t.threats.add(4);
+                break;
 
-        case Rook: {
-            t.bonus += pieceSquare[Rook][colour][square];
-            t.kingTropism += tropismByDistance[toEnemyKing];
-            t.kingGuard += tropismByDistance[toOwnKing] / 2;
-            t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
-            if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+            case Rook: {
+                t.bonus += pieceSquare[Rook][colour][square];
+                t.kingTropism += tropismByDistance[toEnemyKing];
+                t.kingGuard += tropismByDistance[toOwnKing] / 2;
+                t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
+                if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
 
-            bool boxed = true;
-            for (const int step : straightDirs)
-                if (onBoard(square + step) && p.board[square + step].piece == Empty) boxed = false;
-            if (boxed) t.penalty += personality.rookBoxedPenalty;
+                bool boxed = true;
+                for (const int step : straightDirs)
+                    if (onBoard(square + step) && p.board[square + step].piece == Empty) boxed = false;
+                if (boxed) t.penalty += personality.rookBoxedPenalty;
 
-            // The seventh and eighth ranks.
-            if (advancement(colour, rowOf(square)) >= 6) t.enemyPenalty += personality.rookSeventhBonus;
+                // The seventh and eighth ranks.
+                if (advancement(colour, rowOf(square)) >= 6) t.enemyPenalty += personality.rookSeventhBonus;
 
-            const int x = fileOf(square) + 1;
-            const PawnFiles own = pawnFiles(e, colour);
-            const PawnFiles theirs = pawnFiles(e, enemy);
-            if (own.rear[x] == own.noRear) {
-                t.penalty -= theirs.rear[x] == theirs.noRear ? personality.rookOpenFileBonus
-                                                             : personality.rookHalfOpenFileBonus;
-            } else if ((rookTrapBits[square] & ((rookTrapBits[ownKing] & KingTrapBits) >> 1)) != 0) {
-                t.penalty += personality.trappedRookPenalty;
+                const int x = fileOf(square) + 1;
+                const PawnFiles own = pawnFiles(e, colour);
+                const PawnFiles theirs = pawnFiles(e, enemy);
+                if (own.rear[x] == own.noRear) {
+                    t.penalty -= theirs.rear[x] == theirs.noRear ? personality.rookOpenFileBonus
+                                                                 : personality.rookHalfOpenFileBonus;
+                } else if ((rookTrapBits[square] & ((rookTrapBits[ownKing] & KingTrapBits) >> 1)) != 0) {
+                    t.penalty += personality.trappedRookPenalty;
+                }
+
+                if (threatened && !defended) t.threats.add(5);
+                else if (threatened && pawnAttacked) t.threats.add(4);
+                else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(2);
+                break;
             }
 
-            if (threatened && !defended) t.threats.add(5);
-            else if (threatened && pawnAttacked) t.threats.add(4);
-            else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(2);
-            break;
-        }
+            case Bishop: {
+                const int trap = bishopTrapSquare(colour, square);
+                if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
+                    (attacks[trap] & enemyAttackers) != 0)
+                    t.penalty += personality.trappedBishopPenalty;
+                t.bonus += pieceSquare[Bishop][colour][square];
+                t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
+                t.kingTropism += tropismByDistance[toEnemyKing];
+                t.bishops[squareShade(square)] += 1;
+                t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
+                t.kingGuard += tropismByDistance[toOwnKing];
+                if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
+                t.enemyPenalty += outpostBonus(colour, square);
+                if (threatened && !defended) t.threats.add(3);
+                else if (threatened && pawnAttacked) t.threats.add(2);
+                break;
+            }
 
-        case Bishop: {
-            const int trap = bishopTrapSquare(colour, square);
-            if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
-                (attacks[trap] & enemyAttackers) != 0)
-                t.penalty += personality.trappedBishopPenalty;
-            t.bonus += pieceSquare[Bishop][colour][square];
-            t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
-            t.kingTropism += tropismByDistance[toEnemyKing];
-            t.bishops[squareShade(square)] += 1;
-            t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
-            t.kingGuard += tropismByDistance[toOwnKing];
-            if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
-            t.enemyPenalty += outpostBonus(colour, square);
-            if (threatened && !defended) t.threats.add(3);
-            else if (threatened && pawnAttacked) t.threats.add(2);
-            break;
-        }
+            case Knight:
+                t.bonus += pieceSquare[Knight][colour][square];
+                t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
+                if (toEnemyKing < 4) t.kingLines += 4;
+                t.kingTropism += tropismByDistance[toEnemyKing];
+                t.kingGuard += tropismByDistance[toOwnKing];
+                t.enemyPenalty += outpostBonus(colour, square);
+                if (threatened && !defended) t.threats.add(3);
+                else if (threatened && pawnAttacked) t.threats.add(2);
+                break;
 
-        case Knight:
-            t.bonus += pieceSquare[Knight][colour][square];
-            t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
-            if (toEnemyKing < 4) t.kingLines += 4;
-            t.kingTropism += tropismByDistance[toEnemyKing];
-            t.kingGuard += tropismByDistance[toOwnKing];
-            t.enemyPenalty += outpostBonus(colour, square);
-            if (threatened && !defended) t.threats.add(3);
-            else if (threatened && pawnAttacked) t.threats.add(2);
-            break;
+            case Pawn:
+                t.pawnWeight[squareShade(square)] += centrePawnWeight[square];
+                if (toEnemyKing < 3) t.kingLines += 1;
+                if (threatened && !defended) t.threats.add(1);
+                break;
 
-        case Pawn:
-            t.pawnWeight[squareShade(square)] += centrePawnWeight[square];
-            if (toEnemyKing < 3) t.kingLines += 1;
-            if (threatened && !defended) t.threats.add(1);
-            break;
-
-        default:
-            break;
+            default:
+                break;
+            }
         }
     }
     return t;
