@@ -31,18 +31,23 @@
     p.sliders &= ~pieceBit(c, slot);
 }
 
-[[gnu::noinline]] static void restoreCaptured(const UndoRecord& record, int c) {
+// A captured piece of colour x back in its list slot on `square`, with its material, weight and slider bit;
+// the caller puts it on the board.
+[[gnu::always_inline]] static inline void relistCaptured(int x, const BoardSquare& captured, int square) {
     Position& p = position;
-    const int x = c ^ 1;
-    const BoardSquare& captured = record.captured;
-    const int to = record.move.to;
-    const int square = record.move.kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
-    p.board[square] = captured;
     p.pieceList[x][captured.slot] = square;
-    p.occupied |= squareBits[square];
     p.material[x] += pieceValue[captured.piece];
     p.pieceWeight[x] += phaseWeight[captured.piece];
     if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
+}
+
+[[gnu::noinline]] static void restoreCaptured(const UndoRecord& record, int c) {
+    Position& p = position;
+    const int to = record.move.to;
+    const int square = record.move.kind == EnPassant ? (c == White ? to + 16 : to - 16) : to;
+    p.board[square] = record.captured;
+    p.occupied |= squareBits[square];
+    relistCaptured(c ^ 1, record.captured, square);
 }
 
 // The saved state comes straight back from the top record, which is popped, and the mover is to move again.
@@ -104,12 +109,8 @@ void unmakeMove() {
     if (captured.piece == Empty) {
         p.occupied ^= squareBits[from] | squareBits[to];
     } else {
-        const int x = c ^ 1;
         p.occupied ^= squareBits[from];
-        p.pieceList[x][captured.slot] = to;
-        p.material[x] += pieceValue[captured.piece];
-        p.pieceWeight[x] += phaseWeight[captured.piece];
-        if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
+        relistCaptured(c ^ 1, captured, to);
     }
     assert(positionIsConsistent(SlowChecks));
 }
