@@ -1,25 +1,46 @@
 // The capture generator of the quiescence search: captures, queen promotions, en passant and castling, with
-// its own ordering constants (no bonus for a capturing piece on a safe square).
+// its own ordering constants (no bonus for a capturing piece on a safe square). Sliders and knights take
+// their captures from the attack map; the list is in the same order as a walk along their rays would give.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "movegen/movegen_internal.h"
 
 namespace {
 
-template <int Us, int Piece, bool Slides, std::size_t N>
-inline void pieceCaptures(MoveSink<Us>& sink, int from, const std::array<int, N>& directions, const PieceScores& scores) {
+// For the 0x88 difference of a capture's squares, its place in the capturing piece's own order: the index
+// of its direction in kingSteps (the diagonals, then the straight lines, as the bishop and rook arrays list
+// them) or of its knight jump. A slider attacks at most one piece per direction, so no two of one piece's
+// captures share a place.
+constexpr std::array<std::int8_t, 256> buildCapturePlace() {
+    std::array<std::int8_t, 256> place{};
+    for (int direction = 0; direction < 8; ++direction)
+        for (int distance = 1; distance < 8; ++distance)
+            place[kingSteps[direction] * distance + 128] = static_cast<std::int8_t>(direction);
+    for (int jump = 0; jump < 8; ++jump) place[knightJumps[jump] + 128] = static_cast<std::int8_t>(jump);
+    return place;
+}
+constexpr std::array<std::int8_t, 256> capturePlace = buildCapturePlace();
+
+// The captures of a slider or knight: the enemy pieces the attack map says it attacks (`victims`, by enemy
+// slot), in the order of its ray walk: by direction, or by jump.
+template <int Us, int Piece>
+inline void attackedCaptures(MoveSink<Us>& sink, int from, std::uint32_t victims, const PieceScores& scores) {
+    if (victims == 0) return;
+    int byPlace[8];
+    unsigned places = 0;
+    for (; victims != 0; victims &= victims - 1) {
+        const int to = position.pieceList[Us ^ 1][__builtin_ctz(victims)];
+        const int place = capturePlace[to - from + 128];
+        byPlace[place] = to;
+        places |= 1u << place;
+    }
     const int bonus = attackedByThem<Us>(from) ? scores.standsAttacked : 0;
-    for (int step : directions) {
-        for (int to = from + step; onBoard(to); to += step) {
-            const BoardSquare& target = position.board[to];
-            if (target.colour == Us) break;
-            if (target.colour != NoColour) {
-                const int penalty = attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
-                sink.add(Piece, from, to, Capture, pieceValue[target.piece] + CaptureBase + bonus - penalty);
-                break;
-            }
-            if (!Slides) break;
-        }
+    for (; places != 0; places &= places - 1) {
+        const int to = byPlace[__builtin_ctz(places)];
+        const int penalty = attackedByThem<Us>(to) ? scores.destinationAttacked : 0;
+        sink.add(Piece, from, to, Capture, pieceValue[position.board[to].piece] + CaptureBase + bonus - penalty);
     }
 }
 
@@ -57,15 +78,24 @@ inline void pawnCaptures(MoveSink<Us>& sink, int from) {
 template <int Us>
 void captureAll() {
     MoveSink<Us> sink;
+    // Which enemy pieces each of our pieces attacks, by our slot: one read of the attack map per enemy
+    // piece instead of a walk along every ray of every slider.
+    std::uint32_t victims[16] = {};
+    for (int slot = 0; slot < 16; ++slot) {
+        const int square = position.pieceList[Us ^ 1][slot];
+        if (square == NoSquare) continue;
+        for (std::uint32_t by = position.attacks[square] >> (16 * Us) & 0xFFFF; by != 0; by &= by - 1)
+            victims[__builtin_ctz(by)] |= 1u << slot;
+    }
     for (int slot = 0; slot < 16; ++slot) {
         const int square = position.pieceList[Us][slot];
         if (square == NoSquare) continue;
         switch (position.board[square].piece) {
         case King: kingCaptures<Us>(sink, square); break;
-        case Queen: pieceCaptures<Us, Queen, true>(sink, square, kingSteps, queenScores); break;
-        case Rook: pieceCaptures<Us, Rook, true>(sink, square, straightDirs, rookScores); break;
-        case Bishop: pieceCaptures<Us, Bishop, true>(sink, square, diagonalDirs, bishopScores); break;
-        case Knight: pieceCaptures<Us, Knight, false>(sink, square, knightJumps, knightScores); break;
+        case Queen: attackedCaptures<Us, Queen>(sink, square, victims[slot], queenScores); break;
+        case Rook: attackedCaptures<Us, Rook>(sink, square, victims[slot], rookScores); break;
+        case Bishop: attackedCaptures<Us, Bishop>(sink, square, victims[slot], bishopScores); break;
+        case Knight: attackedCaptures<Us, Knight>(sink, square, victims[slot], knightScores); break;
         case Pawn: pawnCaptures<Us>(sink, square); break;
         default:
             std::printf("ply:%d no %s piece to gencap moves for at %d ", position.ply,

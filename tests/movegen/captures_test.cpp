@@ -2,7 +2,9 @@
 // with its own bonus for a capturing piece that stands attacked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,7 +168,9 @@ TEST_F(CapturesTest, EnPassantScoresLikeTheFullGenerator) {
 }
 
 // The capture generator's list is the full generator's list without its quiet moves, pushes and
-// under-promotions, in the same order.
+// under-promotions, in the same order. The capture generator reads the captures of sliders and knights off
+// the attack map while the full generator walks their rays, so the two are compared along random games
+// (pins, checks, batteries, promotions, en passant) from each position.
 TEST_F(CapturesTest, SameOrderAsTheFullListWithoutQuietMoves) {
     std::vector<std::string> fens;
     std::ifstream file(testDataPath("perft.epd"));
@@ -176,19 +180,39 @@ TEST_F(CapturesTest, SameOrderAsTheFullListWithoutQuietMoves) {
     fens.push_back("r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq -");
     fens.push_back("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -");
     fens.push_back("8/8/1k6/2b5/2pP4/8/5K2/8 b - d3");
+    std::mt19937 random(7);
+    int compared = 0;
     for (const std::string& fen : fens) {
-        SCOPED_TRACE(fen);
-        setPosition(fen.c_str());
-        generateMoves();
-        std::vector<Move> expected;
-        for (const Move& m : currentList())
-            if (m.kind <= CastleQueenSide) expected.push_back(m);
-        gencap();
-        const std::vector<Move> captures = currentList();
-        ASSERT_EQ(captures.size(), expected.size());
-        for (std::size_t i = 0; i < captures.size(); ++i)
-            EXPECT_TRUE(sameMove(captures[i], expected[i])) << describe(captures[i]) << " vs " << describe(expected[i]);
+        for (int game = 0; game < 20; ++game) {
+            setPosition(fen.c_str());
+            for (int ply = 0; ply < 40; ++ply) {
+                SCOPED_TRACE(currentFen());
+                generateMoves();
+                const std::vector<Move> all = currentList();
+                std::vector<Move> expected;
+                for (const Move& m : all)
+                    if (m.kind <= CastleQueenSide) expected.push_back(m);
+                gencap();
+                const std::vector<Move> captures = currentList();
+                ASSERT_EQ(captures.size(), expected.size());
+                for (std::size_t i = 0; i < captures.size(); ++i)
+                    ASSERT_TRUE(sameMove(captures[i], expected[i]))
+                        << describe(captures[i]) << " vs " << describe(expected[i]);
+                compared += 1;
+
+                // On with a random legal move, captures more often than not so that pieces come off.
+                std::vector<Move> order = all;
+                std::shuffle(order.begin(), order.end(), random);
+                std::stable_partition(order.begin(), order.end(),
+                                      [&](const Move& m) { return m.kind <= CastleQueenSide && random() % 3 != 0; });
+                bool moved = false;
+                for (const Move& m : order)
+                    if ((moved = makeMove(m))) break;
+                if (!moved) break;
+            }
+        }
     }
+    EXPECT_GT(compared, 5000);
 }
 
 }  // namespace
