@@ -4,6 +4,7 @@
 // king-attack inputs of the king-safety terms.
 #include <cstdint>
 
+#include "board/attack_sets.h"
 #include "board/board.h"
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
@@ -76,24 +77,40 @@ static int lineStep(int piece, int from, int target) {
     return diagonalStep(from, target);
 }
 
+// The squares within two king steps of each square (a 5 x 5 box), as square sets.
+static constexpr std::array<std::uint64_t, 64> buildNearKing() {
+    std::array<std::uint64_t, 64> near{};
+    for (int index = 0; index < 64; ++index)
+        for (int row = index / 8 - 2; row <= index / 8 + 2; ++row)
+            for (int file = index % 8 - 2; file <= index % 8 + 2; ++file)
+                if (row >= 0 && row < 8 && file >= 0 && file < 8) near[index] |= 1ull << (row * 8 + file);
+    return near;
+}
+static constexpr std::array<std::uint64_t, 64> nearKing = buildNearKing();
+
 // Walks from the piece toward the enemy king and returns what reaching the king's near squares adds to the
 // colour's line attacks: the starting count, one more for each own piece sliding the same way that the
-// walk passes (a battery); 0 when anything else ends the walk first.
+// walk passes (a battery); 0 when anything else ends the walk first. The walk is done on square sets: the
+// ray up to its first near square, and the pieces standing on that stretch.
 static int lineAttack(int colour, int piece, int from, int enemyKing, int count) {
+    using namespace attack_sets;
     const Position& p = position;
-    const int step = lineStep(piece, from, enemyKing);
-    const bool straight = step == 1 || step == -1 || step == 16 || step == -16;
-    for (int square = from + step; onBoard(square); square += step) {
-        if (squareDistance[square - enemyKing] < 3) return count;
-        const BoardSquare& there = p.board[square];
-        if (there.piece == Empty) continue;
+    const int direction = directionIndex[lineStep(piece, from, enemyKing) + 128];
+    const bool straight = direction >= 4;
+    const std::uint64_t ray = tables.rays[direction][indexOf(from)];
+    const std::uint64_t near = ray & nearKing[indexOf(enemyKing)];
+    if (near == 0) return 0;  // the walk runs off the board first
+    const int first = risingDirection(direction) ? __builtin_ctzll(near) : 63 - __builtin_clzll(near);
+    const std::uint64_t walked = ray & ~tables.rays[direction][first] & ~(1ull << first);
+    for (std::uint64_t pieces = walked & p.occupied; pieces != 0; pieces &= pieces - 1) {
+        const BoardSquare& there = p.board[squareTable[__builtin_ctzll(pieces)]];
         if (there.colour != colour) return 0;
         const bool battery = there.piece == Queen || (there.piece == Rook && straight) ||
                              (there.piece == Bishop && !straight);
         if (!battery) return 0;
         count += 1;
     }
-    return 0;
+    return count;
 }
 
 int outpostBonus(int colour, int square) {

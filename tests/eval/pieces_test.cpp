@@ -75,6 +75,13 @@ TEST_F(PiecesTest, LineAttacksAndBatteries) {
         {"5b1K/k7/8/8/8/8/8/4Q3 b - -", 6, 4},
         {"8/7k/8/8/8/7B/4q3/K7 w - -", 4, 6},
         {"k7/4Q3/7b/8/8/8/7K/8 b - -", 6, 4},
+        // Two rooks on the open file: the back rook passes the front one (7), the front one counts 6.
+        {"4k3/8/8/8/8/8/4R3/4R1K1 b - -", 13, 0},
+        // An enemy knight on the file ends both walks before the king's near squares; the knight itself is
+        // three squares from the white king (4).
+        {"4k3/8/8/8/4n3/8/4Q3/4R1K1 b - -", 0, 4},
+        // An own bishop is no battery on a file: the rook's walk ends at it.
+        {"4k3/8/8/8/8/8/4B3/4R1K1 b - -", 0, 0},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.fen);
