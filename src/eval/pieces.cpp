@@ -54,7 +54,7 @@ static int bishopTrapSquare(int colour, int square) {
 // The step of a walk toward the target along a diagonal. On the target's own row or file both diagonals
 // are equally near; the one toward the middle of the board is taken, so the walk stays on the board and
 // the colours walk mirrored ways.
-static int diagonalStep(int from, int target) {
+static constexpr int diagonalStep(int from, int target) {
     const int dr = rowOf(target) - rowOf(from);
     const int df = fileOf(target) - fileOf(from);
     const int vertical = dr > 0 ? 16 : dr < 0 ? -16 : rowOf(from) < 4 ? 16 : -16;
@@ -62,7 +62,7 @@ static int diagonalStep(int from, int target) {
     return vertical + horizontal;
 }
 
-static int lineStep(int piece, int from, int target) {
+static constexpr int lineStep(int piece, int from, int target) {
     const int dr = rowOf(target) - rowOf(from);
     const int df = fileOf(target) - fileOf(from);
     const int adr = dr < 0 ? -dr : dr;
@@ -88,14 +88,33 @@ static constexpr std::array<std::uint64_t, 64> buildNearKing() {
 }
 static constexpr std::array<std::uint64_t, 64> nearKing = buildNearKing();
 
+// The kingSteps index of lineStep's direction for a queen, rook or bishop (in this order) on each square
+// and the enemy king on each square: worked out once, as finding the step costs more than the walk.
+struct WalkDirections {
+    std::int8_t index[3][64][64];
+};
+static constexpr WalkDirections buildWalkDirections() {
+    WalkDirections table{};
+    constexpr int pieces[3] = {Queen, Rook, Bishop};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int from = 0; from < 64; ++from)
+            for (int king = 0; king < 64; ++king) {
+                const int step = lineStep(pieces[kind], attack_sets::squareOf(from), attack_sets::squareOf(king));
+                table.index[kind][from][king] = attack_sets::directionIndex[step + 128];
+            }
+    return table;
+}
+static constexpr WalkDirections walkDirections = buildWalkDirections();
+
 // Walks from the piece toward the enemy king and returns what reaching the king's near squares adds to the
 // colour's line attacks: the starting count, one more for each own piece sliding the same way that the
 // walk passes (a battery); 0 when anything else ends the walk first. The walk is done on square sets: the
 // ray up to its first near square, and the pieces standing on that stretch.
-static int lineAttack(int colour, int piece, int from, int enemyKing, int count) {
+[[gnu::always_inline]] static inline int lineAttack(int colour, int piece, int from, int enemyKing, int count) {
     using namespace attack_sets;
     const Position& p = position;
-    const int direction = directionIndex[lineStep(piece, from, enemyKing) + 128];
+    const int kind = piece == Queen ? 0 : piece == Rook ? 1 : 2;
+    const int direction = walkDirections.index[kind][indexOf(from)][indexOf(enemyKing)];
     const bool straight = direction >= 4;
     const std::uint64_t ray = tables.rays[direction][indexOf(from)];
     const std::uint64_t near = ray & nearKing[indexOf(enemyKing)];
@@ -199,108 +218,108 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     const int homeRow = colour == White ? 7 : 0;
     ColourTerms t{};
 
-    // Type by type, each from its set of slots: no empty slot to skip, and the switch below takes the same
-    // branch for a whole set. Every term is a sum or, for threats, order-blind.
-    for (int type = King; type <= Pawn; ++type) {
-        for (std::uint32_t bits = type == King ? pieceBit(colour, 0) : e.pieceBits[colour][type]; bits != 0;
-             bits &= bits - 1) {
+    // What every piece's terms read: its square, who attacks it, and its distances to both kings.
+    struct Seen {
+        int square;
+        std::uint32_t attackers;
+        bool threatened;
+        bool defended;
+        bool pawnAttacked;
+        int toEnemyKing;
+        int toOwnKing;
+    };
+    // Type by type, each from its set of slots, one loop per type: no empty slot to skip and no branch on
+    // the type inside a loop. Every term is a sum or, for threats, order-blind.
+    const auto forEach = [&](std::uint32_t bits, auto&& score) {
+        for (; bits != 0; bits &= bits - 1) {
             const int square = p.pieceList[colour][__builtin_ctz(bits) - 16 * colour];
             const std::uint32_t attackers = attacks[square];
-            const bool threatened = (attackers & enemyAttackers) != 0;
-            const bool defended = (attackers & ownDefenders) != 0;
-            const bool pawnAttacked = (attackers & enemyPawns) != 0;
-            const int toEnemyKing = squareDistance[square - enemyKing];
-            const int toOwnKing = squareDistance[square - ownKing];
-
-            switch (type) {
-            case King:
-                if (threatened) t.threats.add(10);
-                break;
-
-            case Queen:
-                t.bonus += pieceSquare[Queen][colour][square];
-                if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
-                t.kingLines += lineAttack(colour, Queen, square, enemyKing, 6);
-                if (advancement(colour, rowOf(square)) > 1) t.queenOut = true;
-                t.kingTropism += 2 * tropismByDistance[toEnemyKing];
-                t.kingGuard += tropismByDistance[toOwnKing];
-                if (threatened && !defended) t.threats.add(9);
-                else if (threatened && pawnAttacked) t.threats.add(8);
-                else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(6);
-                else if (threatened && (attackers & enemyRooks) != 0) t.threats.add(4);
-                break;
-
-            case Rook: {
-                t.bonus += pieceSquare[Rook][colour][square];
-                t.kingTropism += tropismByDistance[toEnemyKing];
-                t.kingGuard += tropismByDistance[toOwnKing] / 2;
-                t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
-                if ((attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
-
-                bool boxed = true;
-                for (const int step : straightDirs)
-                    if (onBoard(square + step) && p.board[square + step].piece == Empty) boxed = false;
-                if (boxed) t.penalty += personality.rookBoxedPenalty;
-
-                // The seventh and eighth ranks.
-                if (advancement(colour, rowOf(square)) >= 6) t.enemyPenalty += personality.rookSeventhBonus;
-
-                const int x = fileOf(square) + 1;
-                const PawnFiles own = pawnFiles(e, colour);
-                const PawnFiles theirs = pawnFiles(e, enemy);
-                if (own.rear[x] == own.noRear) {
-                    t.penalty -= theirs.rear[x] == theirs.noRear ? personality.rookOpenFileBonus
-                                                                 : personality.rookHalfOpenFileBonus;
-                } else if ((rookTrapBits[square] & ((rookTrapBits[ownKing] & KingTrapBits) >> 1)) != 0) {
-                    t.penalty += personality.trappedRookPenalty;
-                }
-
-                if (threatened && !defended) t.threats.add(5);
-                else if (threatened && pawnAttacked) t.threats.add(4);
-                else if (threatened && (attackers & enemyMinors) != 0) t.threats.add(2);
-                break;
-            }
-
-            case Bishop: {
-                const int trap = bishopTrapSquare(colour, square);
-                if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
-                    (attacks[trap] & enemyAttackers) != 0)
-                    t.penalty += personality.trappedBishopPenalty;
-                t.bonus += pieceSquare[Bishop][colour][square];
-                t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
-                t.kingTropism += tropismByDistance[toEnemyKing];
-                t.bishops[squareShade(square)] += 1;
-                t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
-                t.kingGuard += tropismByDistance[toOwnKing];
-                if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
-                t.enemyPenalty += outpostBonus(colour, square);
-                if (threatened && !defended) t.threats.add(3);
-                else if (threatened && pawnAttacked) t.threats.add(2);
-                break;
-            }
-
-            case Knight:
-                t.bonus += pieceSquare[Knight][colour][square];
-                t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
-                if (toEnemyKing < 4) t.kingLines += 4;
-                t.kingTropism += tropismByDistance[toEnemyKing];
-                t.kingGuard += tropismByDistance[toOwnKing];
-                t.enemyPenalty += outpostBonus(colour, square);
-                if (threatened && !defended) t.threats.add(3);
-                else if (threatened && pawnAttacked) t.threats.add(2);
-                break;
-
-            case Pawn:
-                t.pawnWeight[squareShade(square)] += centrePawnWeight[square];
-                if (toEnemyKing < 3) t.kingLines += 1;
-                if (threatened && !defended) t.threats.add(1);
-                break;
-
-            default:
-                break;
-            }
+            score(Seen{square, attackers, (attackers & enemyAttackers) != 0, (attackers & ownDefenders) != 0,
+                       (attackers & enemyPawns) != 0, squareDistance[square - enemyKing],
+                       squareDistance[square - ownKing]});
         }
-    }
+    };
+
+    if ((attacks[ownKing] & enemyAttackers) != 0) t.threats.add(10);
+
+    forEach(e.pieceBits[colour][Queen], [&](const Seen& s) {
+        t.bonus += pieceSquare[Queen][colour][s.square];
+        if ((s.attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+        t.kingLines += lineAttack(colour, Queen, s.square, enemyKing, 6);
+        if (advancement(colour, rowOf(s.square)) > 1) t.queenOut = true;
+        t.kingTropism += 2 * tropismByDistance[s.toEnemyKing];
+        t.kingGuard += tropismByDistance[s.toOwnKing];
+        if (s.threatened && !s.defended) t.threats.add(9);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(8);
+        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(6);
+        else if (s.threatened && (s.attackers & enemyRooks) != 0) t.threats.add(4);
+    });
+
+    forEach(ownRooks, [&](const Seen& s) {
+        const int square = s.square;
+        t.bonus += pieceSquare[Rook][colour][square];
+        t.kingTropism += tropismByDistance[s.toEnemyKing];
+        t.kingGuard += tropismByDistance[s.toOwnKing] / 2;
+        t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
+        if ((s.attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
+
+        bool boxed = true;
+        for (const int step : straightDirs)
+            if (onBoard(square + step) && p.board[square + step].piece == Empty) boxed = false;
+        if (boxed) t.penalty += personality.rookBoxedPenalty;
+
+        // The seventh and eighth ranks.
+        if (advancement(colour, rowOf(square)) >= 6) t.enemyPenalty += personality.rookSeventhBonus;
+
+        const int x = fileOf(square) + 1;
+        const PawnFiles own = pawnFiles(e, colour);
+        const PawnFiles theirs = pawnFiles(e, enemy);
+        if (own.rear[x] == own.noRear) {
+            t.penalty -= theirs.rear[x] == theirs.noRear ? personality.rookOpenFileBonus
+                                                         : personality.rookHalfOpenFileBonus;
+        } else if ((rookTrapBits[square] & ((rookTrapBits[ownKing] & KingTrapBits) >> 1)) != 0) {
+            t.penalty += personality.trappedRookPenalty;
+        }
+
+        if (s.threatened && !s.defended) t.threats.add(5);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(4);
+        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(2);
+    });
+
+    forEach(e.pieceBits[colour][Bishop], [&](const Seen& s) {
+        const int square = s.square;
+        const int trap = bishopTrapSquare(colour, square);
+        if (trap != NoSquare && p.board[trap].piece == Pawn && p.board[trap].colour == enemy &&
+            (attacks[trap] & enemyAttackers) != 0)
+            t.penalty += personality.trappedBishopPenalty;
+        t.bonus += pieceSquare[Bishop][colour][square];
+        t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
+        t.kingTropism += tropismByDistance[s.toEnemyKing];
+        t.bishops[squareShade(square)] += 1;
+        t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
+        t.kingGuard += tropismByDistance[s.toOwnKing];
+        if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
+        t.enemyPenalty += outpostBonus(colour, square);
+        if (s.threatened && !s.defended) t.threats.add(3);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(2);
+    });
+
+    forEach(e.pieceBits[colour][Knight], [&](const Seen& s) {
+        t.bonus += pieceSquare[Knight][colour][s.square];
+        t.undeveloped += rowOf(s.square) == homeRow ? 1 : 0;
+        if (s.toEnemyKing < 4) t.kingLines += 4;
+        t.kingTropism += tropismByDistance[s.toEnemyKing];
+        t.kingGuard += tropismByDistance[s.toOwnKing];
+        t.enemyPenalty += outpostBonus(colour, s.square);
+        if (s.threatened && !s.defended) t.threats.add(3);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(2);
+    });
+
+    forEach(e.pieceBits[colour][Pawn], [&](const Seen& s) {
+        t.pawnWeight[squareShade(s.square)] += centrePawnWeight[s.square];
+        if (s.toEnemyKing < 3) t.kingLines += 1;
+        if (s.threatened && !s.defended) t.threats.add(1);
+    });
     return t;
 }
 
