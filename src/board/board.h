@@ -71,9 +71,11 @@ struct Position {
     UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
     std::int32_t undoCount;
     // Derived from the board and kept with it, for speed: the occupied squares (squareBit) for ray scans,
-    // and the queens, rooks and bishops in the attack map's bit layout.
+    // the queens, rooks and bishops in the attack map's bit layout, and the pieces of each type (by piece
+    // code; the king's entry is unused) in that layout.
     std::uint64_t occupied;
     std::uint32_t sliders;
+    std::uint32_t pieceSets[7];
     // Names the contents of `attacks`: every change of the map gives it a new number, so a saved copy
     // that carries the same number holds the same map (make saves the map only when no copy does).
     std::uint64_t attacksStamp;

@@ -133,6 +133,7 @@ const char* readFen(const char* text) {
     p.pieceWeight[White] = p.pieceWeight[Black] = 0;
     p.occupied = 0;
     p.sliders = 0;
+    for (std::uint32_t& set : p.pieceSets) set = 0;
     int nextPawn[2] = {1, 1};
     int nextPiece[2] = {15, 15};
     for (int square = 0; square < 120; ++square) {
@@ -144,6 +145,7 @@ const char* readFen(const char* text) {
         p.pieceList[colour][slot] = square;
         p.occupied |= squareBit(square);
         if (isSlider(piece)) p.sliders |= pieceBit(colour, slot);
+        p.pieceSets[piece] |= pieceBit(colour, slot);
         p.material[colour] += pieceValue[piece];
         p.pieceWeight[colour] += phaseWeight[piece];
     }

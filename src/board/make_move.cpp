@@ -274,6 +274,7 @@ template <int Us, bool Capturing, bool Traced>
         p.material[Them] -= pieceValue[target.piece];
         p.pieceWeight[Them] -= phaseWeight[target.piece];
         p.sliders = sliders & ~capturedBit;
+        p.pieceSets[target.piece] &= ~capturedBit;
     }
     p.board[to] = mover;
     p.board[from] = EmptySquare;
@@ -420,6 +421,7 @@ bool pendingMoveChecks() {
         p.material[x] -= pieceValue[captured.piece];
         p.pieceWeight[x] -= phaseWeight[captured.piece];
         p.sliders &= ~capturedBit;
+        p.pieceSets[captured.piece] &= ~capturedBit;
     }
     p.board[to] = {c, newPiece, mover.slot};
     p.board[from] = EmptySquare;
@@ -434,6 +436,8 @@ bool pendingMoveChecks() {
         p.material[c] += promotionGain[newPiece];
         p.pieceWeight[c] += phaseWeight[newPiece];
         if (isSlider(newPiece)) p.sliders |= moverBit;
+        p.pieceSets[piece] &= ~moverBit;
+        p.pieceSets[newPiece] |= moverBit;
     }
     // Only a promotion can touch a corner here (a capture there takes the rook and with it the right).
     p.castling &= castleMask[to] & castleMask[from];

@@ -38,6 +38,7 @@ bool positionIsConsistent(bool withAttacks) {
     int weight[2] = {0, 0};
     int listed = 0;
     std::uint32_t sliders = 0;
+    std::uint32_t pieceSets[7] = {};
     for (int colour = White; colour <= Black; ++colour) {
         for (int slot = 0; slot < 16; ++slot) {
             const int square = p.pieceList[colour][slot];
@@ -48,6 +49,7 @@ bool positionIsConsistent(bool withAttacks) {
                 return false;
             if ((slot == 0) != (record.piece == King)) return false;
             if (isSlider(record.piece)) sliders |= pieceBit(colour, slot);
+            pieceSets[record.piece] |= pieceBit(colour, slot);
             material[colour] += pieceValue[record.piece];
             weight[colour] += phaseWeight[record.piece];
             ++listed;
@@ -70,6 +72,8 @@ bool positionIsConsistent(bool withAttacks) {
         occupiedSet |= squareBit(square);
     }
     if (occupied != listed || occupiedSet != p.occupied || sliders != p.sliders) return false;
+    for (int piece = King; piece < Empty; ++piece)
+        if (pieceSets[piece] != p.pieceSets[piece]) return false;
     for (int colour = White; colour <= Black; ++colour)
         if (material[colour] != p.material[colour] || weight[colour] != p.pieceWeight[colour]) return false;
 

@@ -29,6 +29,8 @@
     p.material[c] -= promotionGain[piece];
     p.pieceWeight[c] -= phaseWeight[piece];
     p.sliders &= ~pieceBit(c, slot);
+    p.pieceSets[piece] &= ~pieceBit(c, slot);
+    p.pieceSets[Pawn] |= pieceBit(c, slot);
 }
 
 // A captured piece of colour x back in its list slot on `square`, with its material, weight and slider bit;
@@ -39,6 +41,7 @@
     p.material[x] += pieceValue[captured.piece];
     p.pieceWeight[x] += phaseWeight[captured.piece];
     if (isSlider(captured.piece)) p.sliders |= pieceBit(x, captured.slot);
+    p.pieceSets[captured.piece] |= pieceBit(x, captured.slot);
 }
 
 [[gnu::noinline]] static void restoreCaptured(const UndoRecord& record, int c) {

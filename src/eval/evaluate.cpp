@@ -1,6 +1,7 @@
 // The evaluation driver: dead and nearly dead material, the piece counts, material with its imbalance
 // corrections, the term families, king activity, and the scaling of thin endings. Owns `evalScratch`.
 #include <algorithm>
+#include <bit>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -18,15 +19,9 @@ static int kingSquareValue(int colour) {
 static void countPieces(EvalScratch& e) {
     for (int colour = White; colour <= Black; ++colour) {
         for (int type = Queen; type <= Pawn; ++type) {
-            e.pieceCount[colour][type] = 0;
-            e.pieceBits[colour][type] = 0;
-        }
-        for (int slot = 1; slot < 16; ++slot) {
-            const int square = position.pieceList[colour][slot];
-            if (square == NoSquare) continue;
-            const int type = position.board[square].piece;
-            e.pieceCount[colour][type] += 1;
-            e.pieceBits[colour][type] |= pieceBit(colour, slot);
+            const std::uint32_t bits = position.pieceSets[type] & ~enemyBits[colour];
+            e.pieceBits[colour][type] = bits;
+            e.pieceCount[colour][type] = std::popcount(bits);
         }
     }
 }

@@ -98,6 +98,8 @@ inline std::string positionDifference(const Position& a, const Position& b) {
     if (a.undoCount != b.undoCount) return "undoCount";
     if (a.occupied != b.occupied) return "occupied";
     if (a.sliders != b.sliders) return "sliders";
+    for (int piece = 0; piece < 7; ++piece)
+        if (a.pieceSets[piece] != b.pieceSets[piece]) return at("pieceSets", piece);
     for (int i = 1; i < a.undoCount && i < UndoCapacity; ++i) {
         const UndoRecord& x = a.undoStack[i];
         const UndoRecord& y = b.undoStack[i];

@@ -53,6 +53,14 @@ TEST_F(PositionTest, ConsistencyCheckFindsEverySpoiledField) {
         {"occupied", [](Position& p) { p.occupied ^= squareBit(sq("d4")); }, true},
         {"sliders", [](Position& p) { p.sliders ^= pieceBit(White, p.board[sq("e5")].slot); }, true},
         {"sliders missing one", [](Position& p) { p.sliders ^= pieceBit(Black, p.board[sq("a8")].slot); }, true},
+        {"piece set of the wrong type",
+         [](Position& p) {
+             // The bishop on d2 listed as a knight.
+             const std::uint32_t bit = pieceBit(White, p.board[sq("d2")].slot);
+             p.pieceSets[Bishop] ^= bit;
+             p.pieceSets[Knight] ^= bit;
+         },
+         true},
         {"undo count", [](Position& p) { p.undoCount = UndoCapacity; }, true},
     };
     for (const Spoiler& s : spoilers) {

@@ -180,6 +180,7 @@ TEST_F(PerftTest, LeavesThePositionAsItFoundIt) {
         EXPECT_EQ(position.fifty, before.fifty);
         EXPECT_EQ(position.occupied, before.occupied);
         EXPECT_EQ(position.sliders, before.sliders);
+        EXPECT_EQ(std::memcmp(position.pieceSets, before.pieceSets, sizeof before.pieceSets), 0);
         EXPECT_EQ(std::memcmp(position.board, before.board, sizeof before.board), 0);
         EXPECT_EQ(std::memcmp(position.pieceList, before.pieceList, sizeof before.pieceList), 0);
         EXPECT_EQ(std::memcmp(position.attacks, before.attacks, sizeof before.attacks), 0);
