@@ -27,24 +27,25 @@ static int pawnIn(int colour, int slot) {
 }
 
 // Fills the pawn-file arrays and returns the pawn key: the low halves of the pawns' Zobrist keys,
-// complemented when Black is to move.
+// complemented when Black is to move. The pawns are those of slots 1 to 8, found in the position's pawn set
+// rather than by reading every slot's square.
 static std::uint32_t fillPawnFiles(EvalScratch& e) {
+    constexpr std::uint32_t PawnSlots = 0x1FE;
+    const std::uint32_t pawns = position.pieceSets[Pawn];
     std::uint32_t key = 0;
-    for (int slot = 1; slot <= 8; ++slot) {
-        const int white = pawnIn(White, slot);
-        if (white != NoSquare) {
-            const int x = fileOf(white) + 1;
-            e.whiteRear[x] = std::max(e.whiteRear[x], rowOf(white));
-            e.whiteFront[x] = std::min(e.whiteFront[x], rowOf(white));
-            key ^= static_cast<std::uint32_t>(pieceKeys[White][Pawn][white]);
-        }
-        const int black = pawnIn(Black, slot);
-        if (black != NoSquare) {
-            const int x = fileOf(black) + 1;
-            e.blackRear[x] = std::min(e.blackRear[x], rowOf(black));
-            e.blackFront[x] = std::max(e.blackFront[x], rowOf(black));
-            key ^= static_cast<std::uint32_t>(pieceKeys[Black][Pawn][black]);
-        }
+    for (std::uint32_t bits = pawns & PawnSlots; bits != 0; bits &= bits - 1) {
+        const int white = position.pieceList[White][__builtin_ctz(bits)];
+        const int x = fileOf(white) + 1;
+        e.whiteRear[x] = std::max(e.whiteRear[x], rowOf(white));
+        e.whiteFront[x] = std::min(e.whiteFront[x], rowOf(white));
+        key ^= static_cast<std::uint32_t>(pieceKeys[White][Pawn][white]);
+    }
+    for (std::uint32_t bits = pawns >> 16 & PawnSlots; bits != 0; bits &= bits - 1) {
+        const int black = position.pieceList[Black][__builtin_ctz(bits)];
+        const int x = fileOf(black) + 1;
+        e.blackRear[x] = std::min(e.blackRear[x], rowOf(black));
+        e.blackFront[x] = std::max(e.blackFront[x], rowOf(black));
+        key ^= static_cast<std::uint32_t>(pieceKeys[Black][Pawn][black]);
     }
     return position.side == Black ? ~key : key;
 }
