@@ -71,8 +71,8 @@ struct Position {
     UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
     std::int32_t undoCount;
     // Derived from the board and kept with it, for speed: the occupied squares (squareBit) for ray scans,
-    // the queens, rooks and bishops in the attack map's bit layout, and the pieces of each type (by piece
-    // code; the king's entry is unused) in that layout.
+    // the queens, rooks and bishops in the attack map's bit layout, and each piece type's pieces (indexed
+    // by piece code, kings included) in that layout.
     std::uint64_t occupied;
     std::uint32_t sliders;
     std::uint32_t pieceSets[7];
