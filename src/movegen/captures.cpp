@@ -5,19 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "board/attack_sets.h"
 #include "movegen/movegen_internal.h"
 
 namespace {
 
 // For the 0x88 difference of a capture's squares, its place in the capturing piece's own order: the index
 // of its direction in kingSteps (the diagonals, then the straight lines, as the bishop and rook arrays list
-// them) or of its knight jump. A slider attacks at most one piece per direction, so no two of one piece's
-// captures share a place.
+// them), which the attack map's direction table already gives, or of its knight jump. A slider attacks at
+// most one piece per direction, so no two of one piece's captures share a place.
 constexpr std::array<std::int8_t, 256> buildCapturePlace() {
-    std::array<std::int8_t, 256> place{};
-    for (int direction = 0; direction < 8; ++direction)
-        for (int distance = 1; distance < 8; ++distance)
-            place[kingSteps[direction] * distance + 128] = static_cast<std::int8_t>(direction);
+    std::array<std::int8_t, 256> place = attack_sets::directionIndex;
     for (int jump = 0; jump < 8; ++jump) place[knightJumps[jump] + 128] = static_cast<std::int8_t>(jump);
     return place;
 }
