@@ -23,7 +23,8 @@
     p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
 }
 
-// The promoted piece's material and weight go; the caller puts the pawn back on the board.
+// The promoted piece's material, weight and set bits go and the slot is a pawn's again; the caller puts the
+// pawn back on the board.
 [[gnu::noinline]] static void demotePawn(int c, int piece, int slot) {
     Position& p = position;
     p.material[c] -= promotionGain[piece];
@@ -33,8 +34,8 @@
     p.pieceSets[Pawn] |= pieceBit(c, slot);
 }
 
-// A captured piece of colour x back in its list slot on `square`, with its material, weight and slider bit;
-// the caller puts it on the board.
+// A captured piece of colour x back in its list slot on `square`, with its material, weight, slider bit and
+// piece-set bit; the caller puts it on the board.
 [[gnu::always_inline]] static inline void relistCaptured(int x, const BoardSquare& captured, int square) {
     Position& p = position;
     p.pieceList[x][captured.slot] = square;
