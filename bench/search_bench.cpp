@@ -1,10 +1,13 @@
-// Search benchmark and signature: a fixed set of positions, each searched to a fixed depth from cleared
-// tables with the built-in personality, no book, no deadline and no console poll. The total node count is
-// the search's signature: any change to the search or the evaluation changes it, a refactor must not.
+// Search benchmark and signatures: a fixed set of positions, each searched to a fixed depth from cleared
+// tables with the built-in personality, no book, no deadline and no console poll, once by the classic
+// engine and once by the default one. Each total node count is that engine's signature: any change to its
+// search or the evaluation changes it, a refactor must not.
 //
-//   vyr-bench                  prints "Nodes searched: N" and "Nodes/second: M"
-//   vyr-bench --depth D        another depth (the signature is taken at the default)
-//   vyr-bench --check FILE     exit status 1 unless N equals the number in FILE
+//   vyr-bench                  prints "Classic nodes searched: C", "Nodes searched: N" and
+//                              "Nodes/second: M" (the default engine's speed)
+//   vyr-bench --depth D        another depth (the signatures are taken at the default)
+//   vyr-bench --set NAME=V     a search parameter of the default engine changed by name (repeatable)
+//   vyr-bench --check FILE     exit status 1 unless C and N equal the two numbers in FILE
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "board/board.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
+#include "search/params.h"
 #include "search/search.h"
 
 namespace {
@@ -75,14 +79,47 @@ struct QuietStdout {
     }
 };
 
+// Total nodes of the benchmark positions, and the seconds they took.
+struct BenchRun {
+    std::uint64_t nodes = 0;
+    double seconds = 0;
+};
+
+BenchRun runPositions(int depth) {
+    BenchRun run;
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* fen : benchPositions) {
+        QuietStdout quiet;
+        if (!setupPosition(fen)) std::exit(2);
+        think(1 << 30, 0, depth - 1, nullptr);
+        run.nodes += nodes + qnodes;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int depth = DefaultDepth;
     const char* expectedFile = nullptr;
+    SearchParams tuned = selectiveSearchParams;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--depth") == 0) depth = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--check") == 0) expectedFile = argv[i + 1];
+        if (std::strcmp(argv[i], "--depth") == 0) {
+            depth = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--check") == 0) {
+            expectedFile = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--set") == 0) {
+            const char* equals = std::strchr(argv[i + 1], '=');
+            searchParams = tuned;
+            if (equals == nullptr ||
+                !setSearchParam(std::string_view(argv[i + 1], static_cast<std::size_t>(equals - argv[i + 1])),
+                                std::atoi(equals + 1))) {
+                std::fprintf(stderr, "unknown search parameter: %s\n", argv[i + 1]);
+                return 2;
+            }
+            tuned = searchParams;
+        }
     }
 
     initTables();
@@ -92,24 +129,21 @@ int main(int argc, char** argv) {
     pollConsole = false;
     sayMode = 0;
 
-    std::uint64_t total = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (const char* fen : benchPositions) {
-        QuietStdout quiet;
-        if (!setupPosition(fen)) return 2;
-        think(1 << 30, 0, depth - 1, nullptr);
-        total += nodes + qnodes;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    useClassicSearch(true);
+    const BenchRun classic = runPositions(depth);
+    searchParams = tuned;
+    const BenchRun selective = runPositions(depth);
 
-    std::printf("Nodes searched: %" PRIu64 "\n", total);
-    std::printf("Nodes/second: %.0f\n", seconds > 0 ? static_cast<double>(total) / seconds : 0.0);
+    std::printf("Classic nodes searched: %" PRIu64 "\n", classic.nodes);
+    std::printf("Nodes searched: %" PRIu64 "\n", selective.nodes);
+    std::printf("Nodes/second: %.0f\n",
+                selective.seconds > 0 ? static_cast<double>(selective.nodes) / selective.seconds : 0.0);
     if (expectedFile == nullptr) return 0;
+    std::uint64_t expectedClassic = 0;
     std::uint64_t expected = 0;
-    std::ifstream(expectedFile) >> expected;
-    if (expected != total) {
-        std::printf("Signature mismatch: expected %" PRIu64 "\n", expected);
+    std::ifstream(expectedFile) >> expectedClassic >> expected;
+    if (expectedClassic != classic.nodes || expected != selective.nodes) {
+        std::printf("Signature mismatch: expected %" PRIu64 " and %" PRIu64 "\n", expectedClassic, expected);
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include "book/book.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
+#include "search/params.h"
 #include "search/search.h"
 
 // Tables of 1024 entries: set-up clears them for every input, so they must be small to keep the targets fast.
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 void fuzzReset() {
     bookInit(1);  // a fixed seed: an input replays the same book choices
     personality = defaultPersonality;
+    useClassicSearch(false);  // an input that switched to the classic search must not carry it to the next
     if (tt.mask != FuzzHashMask) ttResize(FuzzHashMask);
     if (pawnHash.mask != FuzzHashMask) pawnHashResize(FuzzHashMask);
     pollConsole = false;  // the search must never read the fuzzer's standard input

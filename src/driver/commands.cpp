@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
+#include "search/params.h"
 #include "search/search.h"
 
 // Deeper perft runs the undo and move stacks off their ends, and would not finish anyway.
@@ -76,6 +77,7 @@ static bool commandHelp(InterpreterState&, const char*) {
         "flip - exchange positions",
         "phash kbytes - set pawn hash",
         "hash kbytes - set hash size",
+        "classic on|off - the original full-width search",
     };
     for (const char* line : lines) std::printf("%s\n", line);
     return true;
@@ -86,10 +88,12 @@ static bool commandXboard(InterpreterState&, const char*) {
     return true;
 }
 
-// The GUI keeps its protocol defaults for every feature not named here.
+// The GUI keeps its protocol defaults for every feature not named here. The option shows as a checkbox in
+// the GUI's engine settings, which answers with "option Classic=0|1".
 static bool commandProtover(InterpreterState& state, const char* arguments) {
     readNumber(arguments, state.numberArg);
     std::fputs("feature setboard=1\n", stdout);
+    std::printf("feature option=\"Classic -check %d\"\n", classicSearchInForce() ? 1 : 0);
     std::fputs("feature done=1\n", stdout);
     return true;
 }
@@ -337,6 +341,8 @@ static constexpr Command commands[] = {
     {"random", commandNothing},
     {"play", commandPlay},
     {"phist", commandPhist},
+    {"classic", commandClassic},
+    {"option", commandOption},
 };
 
 const Command* findCommand(const char* word, std::size_t length) {

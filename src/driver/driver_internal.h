@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/driver.h"
@@ -12,6 +13,10 @@
 // Largest number a command takes: the engine's times and counts are ints, and scaled or doubled values of
 // this size still fit one.
 constexpr int NumberLimit = 1073741823;
+
+// The interpreter's answer to a line it does not understand. GUIs and scripts match this text byte for byte;
+// keep the spelling.
+constexpr const char* UnknownCommandText = "unkown command\n";
 
 // A command's action gets the text after its word; false when the interpreter must stop.
 using CommandAction = bool (*)(InterpreterState& state, const char* arguments);
@@ -38,6 +43,19 @@ bool commandLevel(InterpreterState& state, const char* arguments);
 bool commandSd(InterpreterState& state, const char* arguments);
 bool commandTime(InterpreterState& state, const char* arguments);
 bool commandOtim(InterpreterState& state, const char* arguments);
+
+// The classic switch. A switch's value as the protocols write it: on/off, 1/0 or true/false in any case, blanks
+// around it allowed; false for anything else, `on` unchanged.
+bool readSwitch(std::string_view word, bool& on);
+// Puts the classic search (true) or the selective default in force, clearing the search tables on a change.
+void setClassicSearch(bool classic);
+bool isClassicOptionName(std::string_view name);  // "Classic" in any case, blanks around it allowed
+bool commandClassic(InterpreterState& state, const char* arguments);
+bool commandOption(InterpreterState& state, const char* arguments);
+
+// The milliseconds of a clock that no search plans to use: at least a second when the clock allows, a
+// twentieth of a long clock, three quarters of a tiny one; 0 for an empty clock.
+int clockReserve(int clock);
 
 // Position set at the board: ply 1 and the root list generated again, as typed moves are looked up there.
 void regenerateRootList();

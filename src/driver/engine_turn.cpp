@@ -2,12 +2,17 @@
 // under the time budget; then resignation, a draw offer, the move itself and the end of the game.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/driver_internal.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+
+// Only a level game is a dead one: beyond a third of a pawn either way the game is still being played, and an
+// offer while ahead would give the edge away.
+constexpr int DrawOfferMargin = 30;
 
 int scoreVolatility(int score) {
     int total = 0;
@@ -88,7 +93,8 @@ bool engineTurn(InterpreterState& state) {
         state.engineSide = GameOver;
         return false;
     }
-    if (score < 500 && clockKnown && position.undoCount > 80 && scoreVolatility(score) < 11) {
+    if (std::abs(score) <= DrawOfferMargin && clockKnown && position.undoCount > 80 &&
+        scoreVolatility(score) < 11) {
         std::printf("offer draw\n");
         std::fflush(stdout);
     }

@@ -88,8 +88,7 @@ bool executeLine(InterpreterState& state, const char* line) {
         playTypedMove(state, line);
         return true;
     }
-    // GUIs and scripts match this text byte for byte; keep the spelling.
-    std::fputs("unkown command\n", stdout);
+    std::fputs(UnknownCommandText, stdout);
     return true;
 }
 

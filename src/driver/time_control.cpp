@@ -1,12 +1,26 @@
 // driver/time_control: the clock and depth settings of the interpreter, the time each engine search gets,
 // and the bookkeeping of the control period between moves. Times are milliseconds; scaled values never
 // overflow.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "board/board.h"
 
 #include "driver/driver_internal.h"
+
+// The part of the clock no search plans to use. A GUI without grace forfeits an engine whose clock runs out
+// while its move is on the way, and a busy machine delays that move well beyond the search's own margin; so
+// a second stays, or a twentieth of a long clock. Below about 1.3 s that would leave less than a quarter of
+// the clock, and a quarter is left to use all the same: a tiny clock still gets a search.
+constexpr int ReserveFloor = 1000;
+constexpr int ReserveShare = 20;
+
+int clockReserve(int clock) {
+    if (clock <= 0) return 0;
+    const int quarter = (clock + 3) / 4;  // rounded up: a clock of a few milliseconds keeps one to use
+    return std::min(std::max(ReserveFloor, clock / ReserveShare), clock - quarter);
+}
 
 // A clock command without a readable number changes nothing.
 bool commandSt(InterpreterState& state, const char* arguments) {
@@ -68,7 +82,8 @@ TimeBudget allocateTime(InterpreterState& state) {
     TimeBudget budget = {state.ownTime, 0};
     int maxTime = state.ownTime;
     if (state.levelBase != 0) {
-        int t = state.ownTime;
+        const int clock = std::max(state.ownTime, 0);  // an overdrawn clock is an empty one
+        int t = clock;
         int divisor = 30;
         if (state.levelMoves != 0) {
             divisor = (state.movesRemaining + position.side) / 2;
@@ -78,14 +93,19 @@ TimeBudget allocateTime(InterpreterState& state) {
         } else {
             // Sudden death: the engine takes more when it is ahead on the clock, but never counts on less
             // than a quarter of its own time, however far ahead the opponent is.
-            t = static_cast<int>(state.ownTime + (std::int64_t{state.ownTime} - state.oppTime) / 3);
-            if (t < state.ownTime / 4) t = state.ownTime / 4;
+            t = static_cast<int>(clock + (std::int64_t{clock} - state.oppTime) / 3);
+            if (t < clock / 4) t = clock / 4;
         }
         budget.regTime = t / divisor;
         t -= budget.regTime;
-        state.ownTime -= budget.regTime;  // the clock is charged with this move's share, never grown
         budget.ovrTime = t / 2;
         maxTime = t;
+        // The regular time and the overtime together stay out of the reserve; the last move of a period
+        // would otherwise plan with the whole clock.
+        const int usable = clock - clockReserve(clock);
+        budget.regTime = std::clamp(budget.regTime, std::min(1, usable), usable);
+        budget.ovrTime = std::min(budget.ovrTime, usable - budget.regTime);
+        state.ownTime -= budget.regTime;  // the clock is charged with this move's share, never grown
     }
     logFile << "max_time = " << maxTime << " reg_time = " << budget.regTime << " ovr_time = " << budget.ovrTime
             << " opponents time = " << state.oppTime << " moves_remaining = " << state.movesRemaining << '\n'

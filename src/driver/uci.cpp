@@ -3,6 +3,7 @@
 // runs, and the dispatch of each command. Bad input is ignored with an info string saying why.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "search/params.h"
 #include "search/search.h"
 
 UciSearchControl uciControl;
@@ -120,6 +122,7 @@ void sendIdentity() {
     std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
     std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
     std::printf("option name PersonalityFile type string default <empty>\n");
+    std::printf("option name Classic type check default %s\n", classicSearchInForce() ? "true" : "false");
     std::printf("uciok\n");
 }
 
@@ -141,6 +144,26 @@ void setOwnBook(const std::string& value) {
     if (equalIgnoringCase(value, "true")) settings.useBook = true;
     else if (equalIgnoringCase(value, "false")) settings.useBook = false;
     else std::printf("info string OwnBook takes true or false, not '%s'\n", value.c_str());
+}
+
+void setClassic(const std::string& value) {
+    bool classic = false;
+    if (readSwitch(value, classic)) setClassicSearch(classic);
+    else std::printf("info string Classic takes true or false, not '%s'\n", value.c_str());
+}
+
+// The search's tuning parameters are accepted by name but not listed: a tuner or a test harness knows them
+// (README), and a GUI's option dialog stays short. False when the name is none of them.
+bool setSearchParamOption(const std::string& name, const std::string& value) {
+    const SearchParams saved = searchParams;
+    if (!setSearchParam(name, 0)) return false;
+    searchParams = saved;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || number < -1000000 || number > 1000000)
+        std::printf("info string %s takes a whole number, not '%s'\n", name.c_str(), value.c_str());
+    else setSearchParam(name, static_cast<int>(number));
+    return true;
 }
 
 // The file is laid over the personality the engine started with, so choosing another file forgets the
@@ -184,7 +207,8 @@ void commandSetoption(const char* arguments) {
     if (equalIgnoringCase(name, "Hash")) setHash(value);
     else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
     else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
-    else std::printf("info string unknown option '%s'\n", name.c_str());
+    else if (isClassicOptionName(name)) setClassic(value);
+    else if (!setSearchParamOption(name, value)) std::printf("info string unknown option '%s'\n", name.c_str());
 }
 
 // -- the position -------------------------------------------------------------------------------------------

@@ -208,8 +208,8 @@ GoLimits readGoLimits(const char* arguments) {
 }
 
 // Increments: a move's own share of the clock grows by three quarters of the increment (the rest keeps
-// the clock from draining when moves take longer than planned), but never beyond half the clock itself,
-// since the increment only arrives after the move.
+// the clock from draining when moves take longer than planned), but never beyond half the clock itself nor
+// into its reserve, since the increment only arrives after the move.
 TimeBudget goTimeBudget(const GoLimits& limits, int side) {
     if (limits.infinite) return {NumberLimit, 0};
     if (limits.moveTime >= 0) return {limits.moveTime, 0};
@@ -227,8 +227,10 @@ TimeBudget goTimeBudget(const GoLimits& limits, int side) {
     clock.levelMoves = limits.movesToGo;
     clock.movesRemaining = limits.movesToGo > 0 ? 2 * limits.movesToGo - side : 0;
     TimeBudget budget = allocateTime(clock);
-    const int room = own / 2 - budget.regTime;
+    const int usable = own - clockReserve(own);
+    const int room = std::min(own / 2, usable) - budget.regTime;
     if (increment > 0 && room > 0) budget.regTime += std::min(increment / 4 * 3, room);
+    budget.ovrTime = std::min(budget.ovrTime, std::max(usable - budget.regTime, 0));
     return budget;
 }
 

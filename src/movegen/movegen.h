@@ -1,6 +1,6 @@
 // movegen: the move stack with one list per ply, the pseudo-legal generators with their ordering scores,
-// and the legality filter used in check. Owns the move stack, the per-ply hash-move and killer slots and
-// the history table; the search fills the slots and the table.
+// the legality filter used in check, and the static exchange evaluation. Owns the move stack, the per-ply
+// hash-move and killer slots and the history table; the search fills the slots and the table.
 #pragma once
 
 #include <array>
@@ -45,3 +45,11 @@ void generatePieceMoves(int square);
 bool mayResolveCheck(const Move& move);  // cheap pre-test: could this move end the check?
 int filterLegal();                       // in check: keeps the legal moves of the current list, returns how many
 bool isPseudoLegal(const Move& move);    // overwrites the current list with the piece's moves
+
+// Material the side to move wins (negative: loses) by the capture `move` of the current position and the
+// best sequence of recaptures on its square, each side free to stop; pieceValue units, kings never captured.
+// A quiet move counts as a capture of nothing, castling as 0. A king's move onto an attacked square scores
+// as losing more than all the material on the board.
+int staticExchange(const Move& move);
+// The same test as staticExchange(move) >= threshold, allowed to stop early.
+bool exchangeAtLeast(const Move& move, int threshold);

@@ -1,13 +1,24 @@
 // search: the principal-variation alpha-beta search below the root, with the transposition table, the null
-// move, internal iterative deepening, extensions and mate-distance bounds.
+// move, internal iterative deepening, extensions and mate-distance bounds; and, as the parameters allow,
+// the selective techniques: reverse futility, razoring, futility and late-move pruning, late-move
+// reductions, static-exchange pruning and a history that also learns from failures.
+#include <algorithm>
+#include <cmath>
+
 #include "board/board.h"
+#include "eval/eval.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/params.h"
 #include "search/search_internal.h"
 
 static void clearSlot(Move& slot) { slot.to = NoSquare; }
+
+// The static evaluation of each ply's node, to tell whether the side to move is doing better than two
+// plies ago; -Infinity in check.
+static int evalStack[MaxListPly + 2];
 
 bool pollStop(bool withConsole) {
     if (nowMs() >= deadline || (nodeLimit != 0 && nodes + qnodes >= nodeLimit) ||
@@ -28,7 +39,8 @@ void updatePv(const Move& move) {
 // The extension a move just made earns, and its statistic; 0 when none applies.
 static int moveExtension(int beta) {
     const Position& p = position;
-    if (isRecapture() && beta > -MateRange) {
+    const SearchParams& sp = searchParams;
+    if (sp.recaptureExtension != 0 && isRecapture() && beta > -MateRange) {
         recaptureExtensions += 1;
         return 1;
     }
@@ -45,9 +57,27 @@ static int moveExtension(int beta) {
     if (pieceValue[captured.piece] > 100 && p.material[White] != 0 && p.material[Black] != 0 &&
         p.pieceWeight[White] + p.pieceWeight[Black] < 4) {
         goodExtensions += 1;
-        return 2;
+        return sp.endingCaptureExtension;
     }
     return 0;
+}
+
+// Plies a late quiet move gives up, by depth and by its number among the moves tried. The table follows
+// the two parameters that shape it and is rebuilt only when one of them changed.
+static int lateMoveReduction(int depth, int moveNumber) {
+    static int table[64][64];
+    static int builtBase = -1, builtDivisor = -1;
+    const SearchParams& sp = searchParams;
+    if (sp.lmrBase != builtBase || sp.lmrDivisor != builtDivisor) {
+        for (int d = 0; d < 64; ++d)
+            for (int m = 0; m < 64; ++m)
+                table[d][m] = d == 0 || m == 0 ? 0
+                              : static_cast<int>((sp.lmrBase + std::log(d) * std::log(m) * 10000.0 /
+                                                                   std::max(sp.lmrDivisor, 1)) / 100.0);
+        builtBase = sp.lmrBase;
+        builtDivisor = sp.lmrDivisor;
+    }
+    return table[std::min(depth, 63)][std::min(moveNumber, 63)];
 }
 
 // A child of this node: a search while depth is left, else the quiescence search.
@@ -67,11 +97,16 @@ int search(int alpha, int beta, int depth, int flags) {
     if (p.fifty > 3 && (isRepetition() || p.fifty >= p.fiftyLimit)) return 0;
     if (ply >= MaxPly) return beta;
 
-    // 4. No score can be worse than being mated here.
+    // 4. No score can be worse than being mated here, nor better than mating at the next ply.
+    const SearchParams& sp = searchParams;
     int best = ply - MateScore;
     if (best > alpha) {
         if (best >= beta) return best;
         alpha = best;
+    }
+    if (sp.mateDistance != 0 && MateScore - ply - 1 < beta) {
+        beta = MateScore - ply - 1;
+        if (beta <= alpha) return beta;
     }
 
     // 5. The clock and the console, now and then.
@@ -114,16 +149,39 @@ int search(int alpha, int beta, int depth, int flags) {
         }
     }
 
-    // 8. Null move: if passing still holds beta, the node is good enough.
-    if ((flags & NullAllowed) != 0 && (flags & IidPass) == 0 && depth > 3 && p.pieceWeight[p.side] > 4 &&
-        !checked && !mateThreat && beta > -MateRange && !isPawnToSeventh()) {
+    // 8. The static evaluation, for the pruning decisions that follow; none in check or in the classic set.
+    const bool pvNode = beta - alpha > 1;
+    int staticEval = -Infinity;
+    if (!checked && sp.selective != 0) staticEval = evaluate();
+    evalStack[ply] = staticEval;
+    const bool improving = ply >= 4 && staticEval > evalStack[ply - 2];
+    const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
+                          std::abs(beta) < MateRange;
+
+    // 9. Reverse futility: an evaluation this far above beta so near the leaves will not fall below it.
+    if (prunable && depth <= sp.rfpMaxDepth && staticEval - sp.rfpMargin * depth >= beta) return staticEval;
+
+    // 10. Razoring: far below alpha near the leaves, only captures can save the node.
+    if (prunable && depth <= sp.razorMaxDepth && staticEval + sp.razorMargin * depth <= alpha) {
+        const int value = quiesce(alpha, alpha + 1);
+        if (stopSearch) return 0;
+        if (value <= alpha) return value;
+    }
+
+    // 11. Null move: if passing still holds beta, the node is good enough.
+    if ((flags & NullAllowed) != 0 && (flags & IidPass) == 0 && depth >= sp.nullMinDepth &&
+        p.pieceWeight[p.side] > 4 && !checked && !mateThreat && beta > -MateRange && !isPawnToSeventh() &&
+        (sp.nullNeedsEval == 0 || staticEval >= beta)) {
+        int reduction = sp.nullReduction;
+        if (sp.nullDepthDivisor != 0) reduction += depth / sp.nullDepthDivisor;
+        if (sp.nullEvalDivisor != 0) reduction += std::min(sp.nullEvalMax, (staticEval - beta) / sp.nullEvalDivisor);
         moveListEnd[ply] = moveListEnd[ply - 1];
         makeNullMove();
         ttPrefetch(p.hashKey);
         const int nullFlags = flags & ~(NullAllowed | IidPass);
         int value;
-        if (depth - 3 > 0) {
-            value = -search(-beta, 1 - beta, depth - 3, nullFlags);
+        if (depth - reduction > 0) {
+            value = -search(-beta, 1 - beta, depth - reduction, nullFlags);
         } else {
             nodes += 1;
             value = -quiesce(-beta, 1 - beta);
@@ -137,7 +195,7 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value == ply - (MateScore - 2)) mateThreat = true;  // after a pass the opponent mates at once
     }
 
-    // 9. Internal iterative deepening on nodes of the root window without a move to try first.
+    // 12. Internal iterative deepening on nodes of the root window without a move to try first.
     const bool rootWindow = (ply & 1) != 0 ? (alpha == rootAlpha && beta == rootBeta)
                                            : (alpha == -rootBeta && beta == -rootAlpha);
     if (depth > 2 && hashMove[ply].to == NoSquare && rootWindow) {
@@ -148,12 +206,15 @@ int search(int alpha, int beta, int depth, int flags) {
         else if (value >= beta) search(beta - 1, Infinity, depth - 2, passFlags);
         if (stopSearch) return 0;
         hashMove[ply] = pvTable[ply][ply];
-        // The node goes on with the list the last pass left at this ply.
+        // The classic node goes on with the list the last pass left at this ply, scored before the pass
+        // found its move; scored again, that move comes first.
+        if (sp.iidRescore != 0) generateMoves();
     } else {
         generateMoves();
     }
+    if (sp.selective != 0) rescoreMoves();
 
-    // 10-11. Mate, and the extensions of the whole node.
+    // 13-14. Mate, and the extensions of the whole node.
     bool noExtend = (flags & IidPass) != 0;
     if (checked) {
         const int replies = filterLegal();
@@ -174,26 +235,61 @@ int search(int alpha, int beta, int depth, int flags) {
     }
     const int threatBit = mateThreat ? MateThreat : 0;
 
-    // 12-13. The moves, best-scored first; a zero window once one has raised alpha.
+    // 15-16. The moves, best-scored first; a zero window once one has raised alpha.
     const int childFlags = (flags & ~IidPass) | NullAllowed;
     int legal = 0;
     bool pvFound = false;
+    Move quietsTried[MaxQuietsRemembered];
+    int quietCount = 0;
+    const bool futile = prunable && depth <= sp.futilityMaxDepth &&
+                        staticEval + sp.futilityBase + sp.futilityMargin * depth <= alpha;
+    const int lateMoveLimit =
+        sp.lmpBase + depth * depth * sp.lmpFactor / (improving ? 100 : 200);
     for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
         pickNextMove(index);
         const Move move = moveStack[index];
+        const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
+        // Late-move pruning: deep in a quiet list near the leaves the rest will not cut.
+        if (quiet && prunable && legal > 0 && depth <= sp.lmpMaxDepth && quietCount >= lateMoveLimit &&
+            best > -MateRange)
+            continue;
         if (!makeMove(move)) continue;
+        const bool givesCheck = inCheck();
+        // Futility: a quiet move that gives no check cannot lift a hopeless evaluation to alpha.
+        if (futile && quiet && legal > 0 && !givesCheck && best > -MateRange) {
+            unmakeMove();
+            continue;
+        }
         // The child looks into the table first: its entry loads while the attack map is brought up to date.
         ttPrefetch(p.hashKey);
         attackMap();
         legal += 1;
         const int extension = noExtend ? 0 : moveExtension(beta);
         const int newDepth = depth - 1 + extension;
-        int value;
-        if (pvFound) {
-            value = -child(-alpha - 1, -alpha, newDepth, childFlags);
-            if (!stopSearch && value > alpha && value < beta) value = -child(-beta, -alpha, newDepth, childFlags);
-        } else {
-            value = -child(-beta, -alpha, newDepth, childFlags);
+        int value = 0;
+        // Late-move reductions: a late quiet move is first searched shallower with a zero window, and
+        // again at full depth only if it beats alpha there.
+        bool searched = false;
+        if (quiet && depth >= sp.lmrMinDepth && sp.lmrMinDepth != 0 && legal > sp.lmrMinMoves && !checked &&
+            !givesCheck && extension == 0) {
+            int reduction = lateMoveReduction(depth, legal);
+            if (sameMove(move, killer1[ply]) || sameMove(move, killer2[ply])) reduction -= 1;
+            if (pvNode) reduction -= 1;
+            if (!improving) reduction += 1;
+            reduction = std::clamp(reduction, 0, newDepth - 1);
+            if (reduction > 0) {
+                value = -child(-alpha - 1, -alpha, newDepth - reduction, childFlags);
+                searched = stopSearch || value <= alpha;
+            }
+        }
+        if (!searched) {
+            if (pvFound) {
+                value = -child(-alpha - 1, -alpha, newDepth, childFlags);
+                if (!stopSearch && value > alpha && value < beta)
+                    value = -child(-beta, -alpha, newDepth, childFlags);
+            } else {
+                value = -child(-beta, -alpha, newDepth, childFlags);
+            }
         }
         unmakeMove();
         if (stopSearch) return 0;
@@ -201,7 +297,11 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value > best) {
             if (value > alpha) {
                 if (value >= beta) {
-                    if (move.score < 150) updateHistory(move, depth + 1);
+                    if (sp.selective == 0) {
+                        if (move.score < 150) updateHistory(move, depth + 1);
+                    } else if (quiet) {
+                        rewardQuietMove(move, depth + 1, quietsTried, quietCount);
+                    }
                     failHighCount += 1;
                     if (legal == 1) failHighFirstCount += 1;
                     ttStore(depth, value, LowerBound | threatBit, move);
@@ -214,14 +314,17 @@ int search(int alpha, int beta, int depth, int flags) {
             best = value;
             bestMove = move;
         }
+        if (quiet && quietCount < MaxQuietsRemembered) quietsTried[quietCount++] = move;
     }
 
-    // 14-15. Stalemate (or every move illegal), else the result with its bound.
+    // 17-18. Stalemate (or every move illegal), else the result with its bound.
     if (legal == 0) {
         ttStore(depth, 0, ExactBound, EmptyMove);
         return 0;
     }
     ttStore(depth, best, (pvFound ? ExactBound : UpperBound) | threatBit, bestMove);
-    if (pvFound && bestMove.score < 150) updateHistory(bestMove, depth + 1);
+    if (pvFound && sp.selective == 0 && bestMove.score < 150) updateHistory(bestMove, depth + 1);
+    if (pvFound && sp.selective != 0 && !isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind))
+        rewardQuietMove(bestMove, depth + 1, quietsTried, quietCount);
     return best;
 }

@@ -1,11 +1,68 @@
 // Move ordering: picking the next best move of a pre-scored list, the full sort of the root and `list`,
 // the history table and killers fed by cutoffs, and the `list` command.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
+#include "search/params.h"
 #include "search/search.h"
+
+Move counterMove[7][128];
+
+namespace {
+
+constexpr int HashMoveScore = 1000000;
+// Just below the killers: a capture that loses material is still tried before most quiet moves.
+constexpr int LosingCaptureScore = 139;
+
+// The slot of the reply that refuted the opponent's last move, or nullptr after a null move.
+Move* counterSlot() {
+    const Position& p = position;
+    if (p.undoCount < 1) return nullptr;
+    const Move& last = p.undoStack[p.undoCount - 1].move;
+    if (last.to == NoSquare) return nullptr;
+    return &counterMove[p.board[last.to].piece][last.to];
+}
+
+}  // namespace
+
+void rescoreMoves() {
+    const SearchParams& sp = searchParams;
+    const Position& p = position;
+    const Move* counter = sp.counterMoveScore != 0 ? counterSlot() : nullptr;
+    for (int i = moveListEnd[p.ply - 1]; i < moveListEnd[p.ply]; ++i) {
+        Move& move = moveStack[i];
+        if (move.score >= HashMoveScore) continue;
+        if (isCaptureKind(move.kind)) {
+            if (sp.seeOrdering == 0) continue;
+            const int attacker = p.board[move.from].piece;
+            const int victim = move.kind == EnPassant ? Pawn : p.board[move.to].piece;
+            // A piece that takes one worth as much never loses by it, and the king only takes what is safe.
+            if (attacker == King || pieceValue[victim] >= pieceValue[attacker]) continue;
+            const int exchange = staticExchange(move);
+            if (exchange < 0) move.score = std::max(LosingCaptureScore + exchange / 10, 1);
+        } else if (counter != nullptr && sameMove(move, *counter) && move.score < sp.counterMoveScore) {
+            move.score = sp.counterMoveScore;
+        }
+    }
+}
+
+void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount) {
+    updateHistory(move, weight);
+    const SearchParams& sp = searchParams;
+    if (sp.historyMalus != 0) {
+        const std::uint32_t loss = static_cast<std::uint32_t>(weight * weight);
+        for (int i = 0; i < triedCount; ++i) {
+            if (sameMove(tried[i], move)) continue;
+            std::uint32_t& count = history[position.side][tried[i].from][tried[i].to];
+            count -= std::min(count, loss);
+        }
+    }
+    if (sp.counterMoveScore != 0)
+        if (Move* slot = counterSlot()) *slot = move;
+}
 
 void pickNextMove(int index) {
     const int end = moveListEnd[position.ply];
@@ -61,6 +118,8 @@ void ageHistory() {
 
 void clearHistory() {
     std::memset(history, 0, sizeof history);
+    for (auto& row : counterMove)
+        for (Move& slot : row) slot = EmptyMove;
     historyShift[0] = historyShift[1] = 0;
 }
 

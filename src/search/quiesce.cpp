@@ -1,9 +1,12 @@
 // quiesce: captures (and every evasion when in check) below the search horizon, until the position is
 // quiet enough for the static evaluation; with stand-pat, lazy evaluation and delta pruning.
+#include <algorithm>
+
 #include "board/board.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
+#include "search/params.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 
@@ -49,7 +52,8 @@ int quiesce(int alpha, int beta) {
         if (balance + margin > alpha && balance - margin < beta) {
             standPat = evaluate();
         } else {
-            standPat = balance;
+            // Within the evaluation's range like any static value: a huge material lead is no mate.
+            standPat = std::clamp(balance, -EvalLimit, EvalLimit);
             futilityCuts += 1;
         }
     }
@@ -68,10 +72,21 @@ int quiesce(int alpha, int beta) {
     int seen = -Infinity;
     int legal = 0;
     int bound = UpperBound;
+    const SearchParams& sp = searchParams;
     for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
         pickNextMove(index);
         const Move move = moveStack[index];
         if (checked && !mayResolveCheck(move)) continue;
+        if (!checked) {
+            // Castling is no capture; the horizon is where quiet moves stop.
+            if (sp.quiesceSkipCastling != 0 && (move.kind == CastleKingSide || move.kind == CastleQueenSide))
+                continue;
+            // A capture that loses material in the exchange it starts will not raise the score.
+            if (sp.seeQuiescePrune != 0 && move.kind == Capture &&
+                pieceValue[p.board[move.from].piece] > pieceValue[p.board[move.to].piece] &&
+                p.board[move.from].piece != King && !exchangeAtLeast(move, 0))
+                continue;
+        }
         if (!makeMove(move)) continue;
         legal += 1;
         // Delta pruning: a capture that cannot lift the score to alpha is not searched, unless it checks

@@ -25,6 +25,11 @@ constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the s
 extern std::array<std::array<Move, 64>, 64> pvTable;  // row p: the variation found at ply p, from column p on
 extern int pvLength[64];      // one past the last valid column of each row
 
+// The reply that last refuted a move, by the piece that moved and its destination.
+extern Move counterMove[7][128];
+// Quiet moves a node remembers trying, for the history's penalty when a later one cuts.
+constexpr int MaxQuietsRemembered = 64;
+
 extern bool stopSearch;
 extern std::int64_t deadline;  // clock reading in milliseconds
 extern int rootAlpha;
@@ -72,7 +77,12 @@ void pickNextMove(int index);  // brings the best-scored move of index..end of t
 void sortMoves();              // this ply's list by score, highest first, stable
 void updateHistory(const Move& move, int weight);
 void ageHistory();
-void clearHistory();  // every history count and both shifts to 0
+void clearHistory();  // every history count, both shifts and the counter moves to 0
+// The selective search's pass over a fresh list: losing captures after the killers, the counter move up.
+void rescoreMoves();
+// A quiet move that cut or raised alpha: its history and killer slot, the counter move, and a penalty for
+// the other quiet moves tried before it.
+void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount);
 void listMoves();     // the `list` command
 
 // Search. Scores are from the side to move's view.

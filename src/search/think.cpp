@@ -10,12 +10,12 @@
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "search/params.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 
 namespace {
 
-constexpr int AspirationWindow = 40;
 constexpr int DeadlineMargin = 250;
 constexpr int EasyMoveTolerance = 40;
 
@@ -140,12 +140,12 @@ void startThinking(ThinkState& t) {
         bestScore = score;
         const int bound = ttBound(*entry);
         if (bound == UpperBound) {
-            rootBeta = score + AspirationWindow;
+            rootBeta = score + searchParams.aspirationWindow;
         } else if (bound == LowerBound) {
-            rootAlpha = score - AspirationWindow;
+            rootAlpha = score - searchParams.aspirationWindow;
         } else {
-            rootAlpha = score - AspirationWindow;
-            rootBeta = score + AspirationWindow;
+            rootAlpha = score - searchParams.aspirationWindow;
+            rootBeta = score + searchParams.aspirationWindow;
             extendPvFromHash(hashMove[1]);
         }
     }
@@ -256,8 +256,9 @@ After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha
     if (t.previousElapsed != 0) branchFactor += static_cast<float>(t.elapsed / t.previousElapsed);
     t.previousElapsed = t.elapsed;
 
-    rootAlpha = best - AspirationWindow < -Infinity ? -Infinity : best - AspirationWindow;
-    rootBeta = best + AspirationWindow > Infinity ? Infinity : best + AspirationWindow;
+    const int window = searchParams.aspirationWindow;
+    rootAlpha = best - window < -Infinity ? -Infinity : best - window;
+    rootBeta = best + window > Infinity ? Infinity : best + window;
     t.lastCompleted = iterationDepth;
     iterationDepth += 1;
     t.stable = true;

@@ -66,8 +66,8 @@ TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
                               {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
     const std::string moves = withoutThinking(run.output);
-    EXPECT_TRUE(matchesPattern(moves, "\nfeature setboard=1\nfeature done=1\nmove ~\n")) << moves;
-    EXPECT_EQ(moves.size(), std::string("\nfeature setboard=1\nfeature done=1\nmove e7e5\n").size()) << moves;
+    EXPECT_TRUE(matchesPattern(moves, "\n" + xboardFeatures + "move ~\n")) << moves;
+    EXPECT_EQ(moves.size(), ("\n" + xboardFeatures + "move e7e5\n").size()) << moves;
     // The log holds the new-game marker and the search's time budget and record.
     const std::string log = readRunFile(run, "log.txt");
     EXPECT_EQ(log.find("\n**** NEW GAME ****\n"), 0u) << log;

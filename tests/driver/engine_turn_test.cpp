@@ -81,6 +81,45 @@ TEST_F(EngineTurnTest, ADeadLevelGameOffersADrawBeforeTheMove) {
     EXPECT_EQ(announcements(engineMoves(silent)).rfind("move ", 0), 0u);
 }
 
+// The offer needs a level score, not merely a settled one: a game a pawn up or down is still being played.
+TEST_F(EngineTurnTest, ASettledGameOffersADrawOnlyWhenLevel) {
+    // Forty moves of knight shuffling, then the a-pawns: their moves cannot be taken back, so no position of
+    // the shuffle comes back and the search scores the position itself rather than a repetition.
+    std::string moves;
+    for (int i = 0; i < 19; ++i) moves += "c3b1 c6b8 b1c3 b8c6 ";
+    moves += "a2a3 a7a6 a3a4 a6a5";
+    const struct {
+        const char* name;
+        const char* fen;
+        int minScore;  // the range the search's score must lie in for the case to mean what it says
+        int maxScore;
+        bool offers;
+    } cases[] = {
+        {"level, the move's tempo aside", "4k3/p7/2n5/8/8/2N5/P7/4K3 w - -", -30, 30, true},
+        {"a pawn ahead", "4k3/p7/2n5/8/8/2N5/P6P/4K3 w - -", 60, 499, false},
+        {"a pawn behind", "4k3/p6p/2n5/8/8/2N5/P7/4K3 w - -", -499, -60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPosition(c.fen);
+        InterpreterState state;
+        ASSERT_TRUE(typeMoves(state, moves));
+        ASSERT_EQ(position.undoCount, 81);
+        // The engine's own last nine moves scored what this search scores: the game has settled.
+        Move searched;
+        captureStdout([&] { searched = think(1 << 30, 0, 0, nullptr); });
+        resetSearchTables();  // the engine's turn searches afresh, to the same score
+        SCOPED_TRACE(searched.score);
+        EXPECT_GE(searched.score, c.minScore);
+        EXPECT_LE(searched.score, c.maxScore);
+        for (int k = 1; k <= 9; ++k) position.undoStack[position.undoCount - 2 * k].move.score = searched.score;
+        state.oppTime = 1000;
+        const std::string said = announcements(engineMoves(state));
+        EXPECT_EQ(said.rfind("offer draw\nmove ", 0) == 0, c.offers) << said;
+        EXPECT_NE(said.find("move "), std::string::npos) << said;
+    }
+}
+
 TEST_F(EngineTurnTest, TheFiftyMoveRuleEndsTheGameAfterTheEnginesMove) {
     // King and knight against king: every move is quiet. 99 half-moves made, the engine's is the 100th.
     setPosition("4k3/8/8/8/8/8/8/1N2K3 w - -");

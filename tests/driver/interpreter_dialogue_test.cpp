@@ -41,7 +41,8 @@ const std::string helpText =
     "fen - display fen string\n"
     "flip - exchange positions\n"
     "phash kbytes - set pawn hash\n"
-    "hash kbytes - set hash size\n";
+    "hash kbytes - set hash size\n"
+    "classic on|off - the original full-width search\n";
 
 TEST(InterpreterDialogue, HelpInConsoleMode) {
     VyrRun run = runVyr({}, "help\nquit\n", {smallIni});
@@ -50,7 +51,7 @@ TEST(InterpreterDialogue, HelpInConsoleMode) {
 }
 
 TEST(InterpreterDialogue, XboardHandshake) {
-    const std::string features = "feature setboard=1\nfeature done=1\n";
+    const std::string features = xboardFeatures;
     const ReplyCase cases[] = {
         {"xboard\n", "\n"},
         {"xboard\nprotover 2\n", "\n" + features},

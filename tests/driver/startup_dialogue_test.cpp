@@ -109,7 +109,7 @@ TEST(StartupDialogue, EndOfInputEndsTheSessionLikeQuit) {
         EXPECT_EQ(run.exitStatus, 0);  // -1 would mean killed at the timeout: the loop spun or hung
     }
     // The last line needs no line end.
-    EXPECT_EQ(reply("xboard\nprotover 2"), "\nfeature setboard=1\nfeature done=1\n");
+    EXPECT_EQ(reply("xboard\nprotover 2"), "\n" + xboardFeatures);
 }
 
 TEST(StartupDialogue, LogFileIsCreatedAndReplaced) {
@@ -174,7 +174,7 @@ TEST(StartupDialogue, InterruptDoesNotKillAWaitingEngine) {
     close(fromChild[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(output, "\nfeature setboard=1\nfeature done=1\n");
+    EXPECT_EQ(output, "\n" + xboardFeatures);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

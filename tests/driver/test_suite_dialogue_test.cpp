@@ -60,6 +60,10 @@ bool allDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The moves the engine chooses where the suite does not force them (Re1 in the pin position) are those of a
+// fixed-depth search: the runs below are made in the classic search, whose choices never change.
+const std::string classicOn = "classic on\n";
+
 const std::string mateInTwo = "rnb1kbnr/pppp1ppp/8/4p3/2B1P2q/5Q2/PPPP1PPP/RNB1K1NR w KQkq - ";
 const std::string twoMates = "6k1/5ppp/8/8/8/3R4/rr3PPP/6K1 b - - ";
 const std::string pinPosition = "4k3/pp6/8/4q3/8/8/PP3K2/R5N1 w - - ";
@@ -80,7 +84,7 @@ const VyrFile smallSuite = {"tests/small.epd",
                                 arabian + "bm Rg8#; id \"last line\";"};
 
 TEST(TestSuiteDialogue, PositionsAreSortedIntoRightAndWrong) {
-    VyrRun run = runVyr({"xboard"}, "sd 3\nrunsuite small\n", {smallIni, smallSuite}, 60);
+    VyrRun run = runVyr({"xboard"}, classicOn + "sd 3\nrunsuite small\n", {smallIni, smallSuite}, 60);
     ASSERT_EQ(run.exitStatus, 0);
     const std::vector<std::string> lines = consoleLines(run.output);
     // The engine's choice between the two mates is its own.
@@ -125,7 +129,7 @@ TEST(TestSuiteDialogue, PositionsAreSortedIntoRightAndWrong) {
     EXPECT_NE(summary.back(), '\n');
 
     // The interpreter goes on in the suite's last position.
-    run = runVyr({"xboard"}, "sd 3\nrunsuite small\nfen\n", {smallIni, smallSuite}, 60);
+    run = runVyr({"xboard"}, classicOn + "sd 3\nrunsuite small\nfen\n", {smallIni, smallSuite}, 60);
     EXPECT_NE(run.output.find("\n7k/7p/5N2/8/8/8/PP6/6RK w - -\n"), std::string::npos);
 }
 
@@ -159,7 +163,7 @@ TEST(TestSuiteDialogue, EmptyAndMissingSuites) {
 TEST(TestSuiteDialogue, WrongFileThatCannotBeCreated) {
     const VyrFile suite = {"tests/one.epd", pinPosition + "bm Ra3; id \"not the pin\";\n"};
     const VyrFile blocker = {"tests/wrong.epd/keep", ""};  // a directory where the file should be
-    VyrRun run = runVyr({"xboard"}, "sd 2\nrunsuite one\n", {smallIni, suite, blocker}, 60);
+    VyrRun run = runVyr({"xboard"}, classicOn + "sd 2\nrunsuite one\n", {smallIni, suite, blocker}, 60);
     const std::vector<std::string> lines = consoleLines(run.output);
     ASSERT_EQ(lines.size(), 3u) << run.output;
     EXPECT_EQ(lines[0], "/a/a/a1 " + pinPosition + " Ra3 id \"not the pin\"");
@@ -169,7 +173,7 @@ TEST(TestSuiteDialogue, WrongFileThatCannotBeCreated) {
 }
 
 TEST(TestSuiteDialogue, FailedPositionsRunAgainFromWrongEpd) {
-    VyrRun run = runVyr({"xboard"}, "sd 3\nrunsuite small\nrunsuite wrong\n", {smallIni, smallSuite}, 60);
+    VyrRun run = runVyr({"xboard"}, classicOn + "sd 3\nrunsuite small\nrunsuite wrong\n", {smallIni, smallSuite}, 60);
     const std::vector<std::string> lines = consoleLines(run.output);
     // The second run reads the two failed positions (the summary line is a comment) and fails them again;
     // the bell of the last one precedes the summary.

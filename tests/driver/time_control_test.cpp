@@ -142,17 +142,18 @@ const BudgetCase budgetCases[] = {
     // Fixed time per move at start-up: the whole clock, no overtime, nothing charged.
     {"start-up", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {30000, 0, 60, 0, 0, 0, 0}, 30000, 0,
      30000, "max_time = 30000 reg_time = 30000 ovr_time = 0 opponents time = 0 moves_remaining = 0\n"},
-    // level 40 5 0 with 8 s left: White's first move shares the clock among its 40 moves.
+    // level 40 5 0 with 0.8 s left: White's first move shares the clock among its 40 moves. Of so small a
+    // clock three quarters are kept in reserve, which holds the overtime back.
     {"white, 40 moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {800, 0, 60, 40, 5, 0, 80}, 20,
-     390, 780, "max_time = 780 reg_time = 20 ovr_time = 390 opponents time = 0 moves_remaining = 80\n"},
+     180, 780, "max_time = 780 reg_time = 20 ovr_time = 180 opponents time = 0 moves_remaining = 80\n"},
     {"black, 40 moves", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", {800, 0, 60, 40, 5, 0, 79},
-     20, 390, 780, "max_time = 780 reg_time = 20 ovr_time = 390 opponents time = 0 moves_remaining = 79\n"},
+     20, 180, 780, "max_time = 780 reg_time = 20 ovr_time = 180 opponents time = 0 moves_remaining = 79\n"},
     // Sudden death: a third of the lead is added; the clock is charged with the move's share only.
-    {"sudden death", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {600, 0, 60, 0, 5, 0, 0}, 26, 387,
-     574, "max_time = 774 reg_time = 26 ovr_time = 387 opponents time = 0 moves_remaining = 0\n"},
+    {"sudden death", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {600, 0, 60, 0, 5, 0, 0}, 26, 124,
+     574, "max_time = 774 reg_time = 26 ovr_time = 124 opponents time = 0 moves_remaining = 0\n"},
     {"sudden death, behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-     {1000, 2000, 60, 0, 5, 0, 0}, 22, 322, 978,
-     "max_time = 645 reg_time = 22 ovr_time = 322 opponents time = 2000 moves_remaining = 0\n"},
+     {1000, 2000, 60, 0, 5, 0, 0}, 22, 228, 978,
+     "max_time = 645 reg_time = 22 ovr_time = 228 opponents time = 2000 moves_remaining = 0\n"},
     // Far behind on the clock the formula would go negative: a quarter of the own clock is the floor.
     {"sudden death, far behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
      {60000, 250000, 60, 0, 5, 0, 0}, 500, 7250, 59500,
@@ -161,6 +162,31 @@ const BudgetCase budgetCases[] = {
     {"last half-move, white", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
      {8000, 0, 60, 40, 5, 0, 1}, 200, 3900, 7800,
      "max_time = 7800 reg_time = 200 ovr_time = 3900 opponents time = 0 moves_remaining = 1\n"},
+    // The last move of a period would plan with the whole clock: a second stays in reserve, or a twentieth of
+    // a long clock, so a GUI without grace never sees the clock run out while the move is on its way.
+    {"last move of the period", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {8000, 0, 60, 40, 5, 0, 2}, 7000, 0, 1000,
+     "max_time = 0 reg_time = 7000 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+    {"last move of the period, black", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -",
+     {8000, 0, 60, 40, 5, 0, 1}, 7000, 0, 1000,
+     "max_time = 0 reg_time = 7000 ovr_time = 0 opponents time = 0 moves_remaining = 1\n"},
+    {"last move of the period, long clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {300000, 0, 60, 40, 5, 0, 2}, 285000, 0, 15000,
+     "max_time = 0 reg_time = 285000 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+    // A clock too small for a whole second of reserve keeps three quarters, and a quarter is used.
+    {"last move of the period, tiny clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {1200, 0, 60, 40, 5, 0, 2}, 300, 0, 900,
+     "max_time = 0 reg_time = 300 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+    // Two moves left: the share of one stands, the overtime is cut to what the reserve leaves.
+    {"two moves left", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {3000, 0, 60, 40, 5, 0, 4}, 1500,
+     500, 1500, "max_time = 1500 reg_time = 1500 ovr_time = 500 opponents time = 0 moves_remaining = 4\n"},
+    // A few milliseconds still give a search of one; an empty or overdrawn clock gives none and is not grown.
+    {"a few milliseconds", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {20, 0, 60, 40, 5, 0, 80}, 1, 4,
+     19, "max_time = 20 reg_time = 1 ovr_time = 4 opponents time = 0 moves_remaining = 80\n"},
+    {"empty clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {0, 0, 60, 40, 5, 0, 2}, 0, 0, 0,
+     "max_time = 0 reg_time = 0 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+    {"overdrawn clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {-500, 0, 60, 0, 5, 0, 0}, 0, 0,
+     -500, "max_time = 0 reg_time = 0 ovr_time = 0 opponents time = 0 moves_remaining = 0\n"},
 };
 
 TEST(TimeControl, BudgetOfOneSearch) {

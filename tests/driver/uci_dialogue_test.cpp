@@ -21,6 +21,7 @@ const std::string identity =
     "option name Hash type spin default 1 min 1 max 1024\n"
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
+    "option name Classic type check default false\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
@@ -31,6 +32,10 @@ const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3"
 VyrRun runUci(const std::string& input, int timeoutSeconds = 20) {
     return runVyr({"uci"}, "setoption name OwnBook value false\n" + input, {smallIni}, timeoutSeconds);
 }
+
+// The same in the classic search, whose effort is pinned: its search to depth 7 from the start position runs
+// long enough for the lines sent after go to arrive while it searches.
+VyrRun runClassicUci(const std::string& input) { return runUci("setoption name Classic value true\n" + input); }
 
 std::vector<std::string> linesOf(const std::string& output) {
     std::vector<std::string> lines;
@@ -122,7 +127,7 @@ TEST(UciDialogue, HandshakeFromTheCommandLineOrTheFirstCommand) {
 TEST(UciDialogue, IsreadyDuringASearchLeavesItRunning) {
     for (const char* input : {"position startpos\ngo depth 7\nisready\n", "position startpos\ngo depth 7\n"}) {
         SCOPED_TRACE(input);
-        VyrRun run = runUci(input);
+        VyrRun run = runClassicUci(input);
         const std::vector<std::string> lines = linesOf(run.output);
         ASSERT_FALSE(lines.empty());
         const std::size_t ready = indexOf(lines, "readyok");
@@ -282,7 +287,8 @@ TEST(UciDialogue, BadInputIsIgnoredWithAReason) {
 
 // Commands sent while a search runs (a GUI out of step) are executed after it, in their order.
 TEST(UciDialogue, CommandsDuringASearchWaitForItsEnd) {
-    VyrRun run = runUci("position startpos\ngo depth 7\nposition startpos moves e2e4\ngo depth 1\nisready\n");
+    VyrRun run =
+        runClassicUci("position startpos\ngo depth 7\nposition startpos moves e2e4\ngo depth 1\nisready\n");
     const std::vector<std::string> lines = linesOf(withoutSearchInfo(run.output));
     ASSERT_EQ(lines.size(), 3u) << run.output;
     EXPECT_EQ(lines[0], "readyok");  // answered during the first search

@@ -13,6 +13,7 @@
 #include "driver/driver_internal.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
+#include "search/params.h"
 #include "support/test_support.h"
 
 namespace {
@@ -180,6 +181,26 @@ TEST(Uci, OwnBookAndUnknownOptions) {
     EXPECT_EQ(execute("setoption Hash value 1\n"), "info string setoption needs 'name'\n");
 }
 
+// The unit tests run in the classic search, so the option starts on here; a GUI reads the state in force.
+TEST(Uci, ClassicOptionSwitchesTheSearch) {
+    startForTests();
+    const std::string classicOn = "option name Classic type check default true\n";
+    const std::string classicOff = "option name Classic type check default false\n";
+    EXPECT_NE(execute("uci\n").find(classicOn), std::string::npos);
+    EXPECT_EQ(execute("setoption name Classic value false\n"), "");
+    EXPECT_FALSE(classicSearchInForce());
+    const std::string identity = execute("uci\n");
+    EXPECT_NE(identity.find(classicOff), std::string::npos);
+    // The last option announced, just before uciok.
+    EXPECT_EQ(identity.substr(identity.size() - classicOff.size() - 6), classicOff + "uciok\n");
+    EXPECT_EQ(execute("setoption name classic value TRUE\n"), "");
+    EXPECT_TRUE(classicSearchInForce());
+    EXPECT_EQ(execute("setoption name Classic value maybe\n"),
+              "info string Classic takes true or false, not 'maybe'\n");
+    EXPECT_EQ(execute("setoption name Classic\n"), "info string Classic takes true or false, not ''\n");
+    EXPECT_TRUE(classicSearchInForce());
+}
+
 TEST(Uci, PersonalityFileIsLaidOverTheStartingPersonality) {
     startForTests();
     const std::filesystem::path directory =
@@ -239,18 +260,23 @@ constexpr int Unlimited = 1073741823;
 TEST(Uci, GoTimeFollowsTheEnginesAllocation) {
     startForTests();
     const BudgetCase cases[] = {
-        // A period of movestogo own moves: the clock's share of one move, half the rest as overtime.
-        {"wtime 800 btime 900 movestogo 40", 0, 20, 390},
-        {"wtime 900 btime 800 movestogo 40", 1, 20, 390},
-        {"wtime 5000 btime 1 movestogo 1", 0, 5000, 0},
+        // A period of movestogo own moves: the clock's share of one move, half the rest as overtime, all of it
+        // outside the clock's reserve (three quarters of a clock this small).
+        {"wtime 800 btime 900 movestogo 40", 0, 20, 180},
+        {"wtime 900 btime 800 movestogo 40", 1, 20, 180},
+        // The last move of the period keeps a second, or a twentieth of a long clock.
+        {"wtime 5000 btime 1 movestogo 1", 0, 4000, 0},
+        {"wtime 60000 btime 60000 movestogo 1", 0, 57000, 0},
         // Sudden death: a thirtieth of the clock, more when ahead of the opponent, at least a quarter.
-        {"wtime 600 btime 0", 0, 26, 387},
-        {"wtime 1000 btime 2000", 0, 22, 322},
+        {"wtime 600 btime 0", 0, 26, 124},
+        {"wtime 1000 btime 2000", 0, 22, 228},
         {"btime 60000 wtime 250000", 1, 500, 7250},
-        // Three quarters of the increment on top, up to half the clock.
+        // Three quarters of the increment on top, up to half the clock and never into the reserve, which the
+        // overtime respects too: the increment arrives only after the move.
         {"wtime 30000 btime 30000 winc 1000 binc 1000", 0, 1750, 14500},
         {"wtime 30000 btime 30000 winc 1000", 1, 1000, 14500},
-        {"wtime 1000 btime 1000 winc 5000 binc 5000", 0, 500, 483},
+        {"wtime 3000 btime 3000 winc 2000 binc 2000", 0, 1500, 500},
+        {"wtime 1000 btime 1000 winc 5000 binc 5000", 0, 250, 0},
         // A clock below zero is an empty one.
         {"wtime -50 btime 100", 0, 0, 0},
         // Fixed time, and no time limit at all.

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
+#include "search/params.h"
 #include "search/search.h"
 
 void startForTests() {
@@ -19,6 +20,8 @@ void startForTests() {
     }
     bookInit(1);  // a fixed seed: the book's choices repeat from run to run
     personality = defaultPersonality;
+    // The unit tests pin the original engine's behaviour; a test of the selective search switches it on.
+    useClassicSearch(true);
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");

@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-// Tables built, book read with a fixed seed, built-in personality, small hash tables, start position set up.
+// Tables built, book read with a fixed seed, built-in personality, the classic search, small hash tables,
+// start position set up.
 void startForTests();
 
 // Sets up a position and fails the calling test if the text is refused.
