@@ -275,6 +275,9 @@ int search(int alpha, int beta, int depth, int flags) {
             int reduction = lateMoveReduction(depth, legal);
             if (sameMove(move, killer1[ply]) || sameMove(move, killer2[ply])) reduction -= 1;
             if (pvNode) reduction -= 1;
+            if (sp.lmrHistoryDivisor != 0)
+                reduction -= static_cast<int>(history[p.xside][move.from][move.to] >> historyShift[p.xside]) /
+                             sp.lmrHistoryDivisor;
             if (!improving) reduction += 1;
             reduction = std::clamp(reduction, 0, newDepth - 1);
             if (reduction > 0) {

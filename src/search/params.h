@@ -44,11 +44,10 @@ struct SearchParams {
     int lmrMinMoves;
     int lmrBase;
     int lmrDivisor;
-    int lmrHistoryDivisor;    // good history lowers the reduction by history / divisor plies
+    int lmrHistoryDivisor;    // the mover's history count of a quiet move (as ordering scales it) / divisor plies less
     // Static exchange: losing captures ordered after the killers, and skipped in the quiescence search.
     int seeOrdering;
     int seeQuiescePrune;
-    int seePruneMaxDepth;     // in the search: losing captures below this depth skipped once alpha is raised
     int historyMalus;         // quiet moves that failed to cut lose what the cutting move gained
     int counterMoveScore;     // ordering score of the reply that refuted the opponent's last move; 0 off
     int iidRescore;           // the internal-deepening move is tried first

@@ -201,6 +201,21 @@ TEST(Uci, ClassicOptionSwitchesTheSearch) {
     EXPECT_TRUE(classicSearchInForce());
 }
 
+TEST(Uci, SearchParametersAreSetByNameButNotListed) {
+    startForTests();
+    useClassicSearch(false);
+    EXPECT_EQ(execute("uci\n").find("LmrBase"), std::string::npos);
+    EXPECT_EQ(execute("setoption name lmrbase value 120\n"), "");
+    EXPECT_EQ(searchParams.lmrBase, 120);
+    EXPECT_EQ(execute("setoption name RfpMargin value 99999\n"), "");
+    EXPECT_EQ(searchParams.rfpMargin, 1000);  // clamped to its range
+    EXPECT_EQ(execute("setoption name LmrBase value 1x\n"), "info string LmrBase takes a whole number, not '1x'\n");
+    EXPECT_EQ(execute("setoption name LmrBase\n"), "info string LmrBase takes a whole number, not ''\n");
+    EXPECT_EQ(searchParams.lmrBase, 120);
+    EXPECT_EQ(execute("setoption name LmrBasis value 1\n"), "info string unknown option 'LmrBasis'\n");
+    useClassicSearch(true);
+}
+
 TEST(Uci, PersonalityFileIsLaidOverTheStartingPersonality) {
     startForTests();
     const std::filesystem::path directory =

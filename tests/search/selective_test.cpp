@@ -1,0 +1,120 @@
+// The selective search and its parameter table: values set by name, the classic set restored whole, known
+// best moves and exact mate distances found with the pruning and reductions on, and a material lead past
+// the mate range that the lazy stand-pat must not report as a mate.
+#include <set>
+#include <string>
+
+#include "eval/eval.h"
+#include "search/params.h"
+#include "search_test_helpers.h"
+
+namespace {
+
+using namespace search_test;
+
+class SelectiveTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        useClassicSearch(false);
+    }
+    void TearDown() override {
+        useClassicSearch(true);
+        SearchTest::TearDown();
+    }
+};
+
+TEST_F(SelectiveTest, ParametersAreSetByNameWithinTheirRange) {
+    EXPECT_FALSE(classicSearchInForce());
+    EXPECT_TRUE(setSearchParam("lmrbase", 120));
+    EXPECT_EQ(searchParams.lmrBase, 120);
+    EXPECT_TRUE(setSearchParam("NULLMINDEPTH", -5));  // clamped to the smallest depth that makes sense
+    EXPECT_EQ(searchParams.nullMinDepth, 1);
+    EXPECT_TRUE(setSearchParam("RfpMargin", 1 << 20));
+    EXPECT_EQ(searchParams.rfpMargin, 1000);
+    const SearchParams before = searchParams;
+    EXPECT_FALSE(setSearchParam("NoSuchParameter", 1));
+    EXPECT_FALSE(setSearchParam("LmrBas", 1));
+    EXPECT_EQ(searchParams.lmrBase, before.lmrBase);
+
+    useClassicSearch(true);
+    EXPECT_TRUE(classicSearchInForce());
+    setSearchParam("Selective", 1);
+    EXPECT_FALSE(classicSearchInForce());  // one value off the classic set is no longer classic
+}
+
+TEST_F(SelectiveTest, EveryParameterHasItsOwnNameAndItsDefaultsInRange) {
+    std::set<std::string> names;
+    for (const SearchParamInfo& row : searchParamTable()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(names.insert(row.name).second);
+        for (const SearchParams* set : {&classicSearchParams, &selectiveSearchParams}) {
+            EXPECT_GE(set->*row.field, row.min);
+            EXPECT_LE(set->*row.field, row.max);
+        }
+    }
+}
+
+// Positions with one right move; the depth is a little more than the combination needs.
+TEST_F(SelectiveTest, FindsTheKnownBestMove) {
+    const struct {
+        const char* fen;
+        int depth;
+        const char* move;
+    } cases[] = {
+        {"5r1k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", 6, "b3g8"},                 // smothered mate
+        {"6q1/8/4k3/8/8/8/PP6/3BK3 w - -", 6, "d1b3"},                    // skewer
+        {"4k3/pp6/8/4q3/8/8/PP3K2/R5N1 w - -", 6, "a1e1"},                // pin of the queen
+        {"4q1k1/5p1p/8/3N4/8/8/5PPP/6K1 w - -", 6, "d5f6"},               // knight fork
+        {"8/3q1P2/6k1/8/8/8/PP6/4K3 w - -", 6, "f7f8n"},                  // underpromotion with a fork
+        {"4r1k1/3q1ppp/8/8/8/8/4QPPP/4R1K1 w - -", 6, "e2e8"},            // deflection on the back rank
+        {"3r2k1/pp3Npp/8/8/2Q5/8/PPP3PP/6K1 w - -", 8, "f7h6"},           // Philidor's legacy
+        {"7K/8/k1P5/7p/8/8/8/8 w - -", 10, "h8g7"},                       // the king walk that draws
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setPosition(c.fen);
+        const Thought thought = thinkToDepth(c.depth);
+        EXPECT_EQ(coordinates(thought.move), c.move);
+    }
+}
+
+TEST_F(SelectiveTest, MatesKeepTheirExactDistance) {
+    const struct {
+        const char* fen;
+        int depth;
+        int score;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 4, MateScore - 2},                       // mate in one
+        {"5r1k/6pp/7N/8/8/1Q6/6PP/6K1 w - -", 6, MateScore - 4},                   // mate in two
+        {"k7/8/2K5/8/8/8/8/7R w - -", 6, MateScore - 4},                           // mate in two
+        {"3r2k1/pp3Npp/8/8/2Q5/8/PPP3PP/6K1 w - -", 8, MateScore - 6},             // mate in three
+        {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq -", 4, MateScore - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setPosition(c.fen);
+        const Thought thought = thinkToDepth(c.depth);
+        EXPECT_EQ(thought.move.score, c.score);
+        EXPECT_TRUE(isLegalHere(thought.move));
+    }
+}
+
+// Eleven queens are worth more than the mate range; far outside the window the stand-pat takes the raw
+// balance, which must stay a static value in both engines.
+TEST_F(SelectiveTest, AHugeMaterialLeadIsNoMate) {
+    for (const bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "selective");
+        useClassicSearch(classic);
+        setPosition("QQQQQQQQ/QQQ5/8/8/8/8/PP6/k6K w - -");
+        int value = 0;
+        captureStdout([&] { value = quiesce(-100, 100); });
+        EXPECT_GE(value, 100);
+        EXPECT_LE(value, EvalLimit);
+        const TtEntry* entry = ttProbe();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_LE(ttScore(*entry), EvalLimit);
+    }
+}
+
+}  // namespace
