@@ -198,12 +198,13 @@ int search(int alpha, int beta, int depth, int flags) {
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
     const bool rootWindow = (ply & 1) != 0 ? (alpha == rootAlpha && beta == rootBeta)
                                            : (alpha == -rootBeta && beta == -rootAlpha);
-    if (depth > 2 && hashMove[ply].to == NoSquare && rootWindow) {
+    if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
         const int passFlags = (flags & ~NullAllowed) | IidPass;
-        const int value = search(alpha, beta, depth - 2, passFlags);
+        const int passDepth = std::max(depth - sp.iidReduction, 1);
+        const int value = search(alpha, beta, passDepth, passFlags);
         if (stopSearch) return 0;
-        if (value <= alpha) search(-Infinity, alpha + 1, depth - 2, passFlags);
-        else if (value >= beta) search(beta - 1, Infinity, depth - 2, passFlags);
+        if (value <= alpha) search(-Infinity, alpha + 1, passDepth, passFlags);
+        else if (value >= beta) search(beta - 1, Infinity, passDepth, passFlags);
         if (stopSearch) return 0;
         hashMove[ply] = pvTable[ply][ply];
         // The classic node goes on with the list the last pass left at this ply, scored before the pass

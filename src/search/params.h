@@ -15,6 +15,11 @@ struct SearchParams {
     int selective;            // static evaluation at interior nodes, and the ordering below; 0 in classic
     int mateDistance;         // beta, too, is bounded by the best mate still possible
     int aspirationWindow;     // root window around the last score
+    int easyMoveTolerance;    // an easy move is played early while its score is within this of the last one
+    // Internal deepening at principal-variation nodes with no move to try first: a pass iidReduction
+    // plies shallower, from iidMinDepth on.
+    int iidMinDepth;
+    int iidReduction;
     int recaptureExtension;   // a recapture on the square just taken on is searched a ply deeper
     int endingCaptureExtension;  // plies added for a piece taken in a thin ending
     // Null move: tried from nullMinDepth on, depth reduced by nullReduction + depth / nullDepthDivisor

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int DeadlineMargin = 250;
-constexpr int EasyMoveTolerance = 40;
 
 // Per-call state of think.
 struct ThinkState {
@@ -243,7 +242,7 @@ After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha
 
     if (t.expectedMoves == nullptr) {
         if (t.easyMove && sameMove(t.currentBest, t.easyCandidate)) {
-            if (t.elapsed > t.regTime / 5 && best > previousMoveScore() - EasyMoveTolerance) return After::Finish;
+            if (t.elapsed > t.regTime / 5 && best > previousMoveScore() - searchParams.easyMoveTolerance) return After::Finish;
         } else if (!sameMove(t.currentBest, t.easyCandidate)) {
             t.easyMove = false;
         }
