@@ -250,14 +250,12 @@ int search(int alpha, int beta, int depth, int flags) {
         pickNextMove(index);
         const Move move = moveStack[index];
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
-        // Late-move pruning: deep in a quiet list near the leaves the rest will not cut.
-        if (quiet && prunable && legal > 0 && depth <= sp.lmpMaxDepth && quietCount >= lateMoveLimit &&
-            best > -MateRange)
-            continue;
         if (!makeMove(move)) continue;
         const bool givesCheck = inCheck();
-        // Futility: a quiet move that gives no check cannot lift a hopeless evaluation to alpha.
-        if (futile && quiet && legal > 0 && !givesCheck && best > -MateRange) {
+        // Late-move pruning: deep in a quiet list near the leaves the rest will not cut. Futility: a quiet
+        // move cannot lift a hopeless evaluation to alpha. Neither judges a check, which may be a mate.
+        if (quiet && prunable && legal > 0 && !givesCheck && best > -MateRange &&
+            (futile || (depth <= sp.lmpMaxDepth && quietCount >= lateMoveLimit))) {
             unmakeMove();
             continue;
         }
@@ -279,7 +277,7 @@ int search(int alpha, int beta, int depth, int flags) {
             if (sp.lmrHistoryDivisor != 0)
                 reduction -= static_cast<int>(history[p.xside][move.from][move.to] >> historyShift[p.xside]) /
                              sp.lmrHistoryDivisor;
-            if (!improving) reduction += 1;
+            if (!improving) reduction += sp.lmrNotImproving;
             reduction = std::clamp(reduction, 0, newDepth - 1);
             if (reduction > 0) {
                 value = -child(-alpha - 1, -alpha, newDepth - reduction, childFlags);

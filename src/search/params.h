@@ -49,6 +49,7 @@ struct SearchParams {
     int lmrMinMoves;
     int lmrBase;
     int lmrDivisor;
+    int lmrNotImproving;      // plies more when the evaluation is no better than two plies before
     int lmrHistoryDivisor;    // the mover's history count of a quiet move (as ordering scales it) / divisor plies less
     // Static exchange: losing captures ordered after the killers, and skipped in the quiescence search.
     int seeOrdering;
