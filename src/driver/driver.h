@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "movegen/move.h"
+#include "board/move.h"
 #include "platform/platform.h"
 
 // -- codes and records --------------------------------------------------------------------------------------

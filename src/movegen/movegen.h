@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// movegen: the move record alone, so board/ can keep moves in its undo records without the generators.
+// board: the move record alone, which the undo records hold and on which the generators build.
 #pragma once
 
 #include <cstdint>
