@@ -173,16 +173,9 @@ bool parseFen(const char* text);
 const char* readFen(const char* text);  // the same without the message: nullptr, or why it is no position
 void writeFen(char* text);  // FenBufferSize bytes
 
-// Text.
+// Text (what needs the move list, algebraic text and typed moves, is movegen's). MoveTextSize bytes.
 void displayBoard();
-bool moveToText(const Move& move, char* text);  // algebraic, found in the current list; MoveTextSize bytes
-void printMove(const Move& move);
 void shortMoveText(const Move& move, char* text);
-// Standard algebraic notation (PGN, EPD): castling O-O and O-O-O, disambiguation among the legal moves of
-// the current list, and with `checkMark` a + or # after a checking or mating move. False, with an empty
-// text, for a move that is not a legal move of the list.
-bool standardMoveText(const Move& move, char* text, bool checkMark);
-bool textToMove(const char* text, Move& move);  // coordinate text looked up in the current list
 void coordinateText(const Move& move, char* text);  // e2e4, a7a8q: what the engine tells a GUI
 void printHistory();
 

@@ -66,3 +66,6 @@ constexpr int promotedPiece(int kind) {
     default: return 1;
     }
 }
+
+// Upper-case letter of the piece a promotion kind makes, as move text shows it.
+constexpr char promotionLetter(int kind) { return "KQRBNP"[promotedPiece(kind)]; }
