@@ -165,10 +165,11 @@ void unmakeNullMove();
 // history (nothing to take back); refused, with a message, when the side that would no longer be to move
 // stands in check.
 bool setSideToMove(int colour);
-void mirrorPosition();           // colours exchanged, then rebuilt through FEN
+void mirrorPosition();           // colours exchanged, then rebuilt through FEN (no move list, as there)
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 
-// FEN. parseFen: false (with a message, old position kept) for text that is no position.
+// FEN. parseFen: false (with a message, old position kept) for text that is no position. A set-up leaves
+// ply 1 and a fresh history, and no move list: the caller builds it (movegen's startRootList).
 bool parseFen(const char* text);
 const char* readFen(const char* text);  // the same without the message: nullptr, or why it is no position
 void writeFen(char* text);  // FenBufferSize bytes

@@ -28,6 +28,9 @@ extern int historyShift[2];
 // -- operations ---------------------------------------------------------------------------------------------
 
 void resetMoveStack();  // the list of ply 1 starts at the bottom again
+// After a set-up from FEN (ply 1): the stack from its bottom and the list of ply 1 generated, which typed
+// moves and move text look up.
+void startRootList();
 void beginMoveList();
 void addMove(int from, int to, int kind, int baseScore);
 
