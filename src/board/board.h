@@ -165,7 +165,7 @@ void unmakeNullMove();
 // history (nothing to take back); refused, with a message, when the side that would no longer be to move
 // stands in check.
 bool setSideToMove(int colour);
-void mirrorPosition();           // colours exchanged, then rebuilt through FEN (no move list, as there)
+void mirrorPosition();           // colours exchanged, then rebuilt through FEN; the caller builds the list
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 
 // FEN. parseFen: false (with a message, old position kept) for text that is no position. A set-up leaves

@@ -55,7 +55,7 @@ TEST(BenchDialogue, DefaultDepthGivesTheCommittedSignature) {
 
 // Neither the working directory's default.ini nor a file or folder called bench changes the count, and
 // the run leaves no log behind.
-TEST(BenchDialogue, CountIsVyrBenchsAndNoFileIsReadOrWritten) {
+TEST(BenchDialogue, CountMatchesVyrBenchAndNoFileIsReadOrWritten) {
     constexpr int depth = 3;
     const long long expected = vyrBenchNodes(depth);
 #ifndef VYR_BENCH_BINARY
