@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -165,24 +165,18 @@ void unmakeNullMove();
 // history (nothing to take back); refused, with a message, when the side that would no longer be to move
 // stands in check.
 bool setSideToMove(int colour);
-void mirrorPosition();           // colours exchanged, then rebuilt through FEN
+void mirrorPosition();           // colours exchanged, then rebuilt through FEN; the caller builds the list
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 
-// FEN. parseFen: false (with a message, old position kept) for text that is no position.
+// FEN. parseFen: false (with a message, old position kept) for text that is no position. A set-up leaves
+// ply 1 and a fresh history, and no move list: the caller builds it (movegen's startRootList).
 bool parseFen(const char* text);
 const char* readFen(const char* text);  // the same without the message: nullptr, or why it is no position
 void writeFen(char* text);  // FenBufferSize bytes
 
-// Text.
+// Text (what needs the move list, algebraic text and typed moves, is movegen's). MoveTextSize bytes.
 void displayBoard();
-bool moveToText(const Move& move, char* text);  // algebraic, found in the current list; MoveTextSize bytes
-void printMove(const Move& move);
 void shortMoveText(const Move& move, char* text);
-// Standard algebraic notation (PGN, EPD): castling O-O and O-O-O, disambiguation among the legal moves of
-// the current list, and with `checkMark` a + or # after a checking or mating move. False, with an empty
-// text, for a move that is not a legal move of the list.
-bool standardMoveText(const Move& move, char* text, bool checkMark);
-bool textToMove(const char* text, Move& move);  // coordinate text looked up in the current list
 void coordinateText(const Move& move, char* text);  // e2e4, a7a8q: what the engine tells a GUI
 void printHistory();
 

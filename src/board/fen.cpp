@@ -1,12 +1,11 @@
 // FEN in and out: four fields (placement, side, castling, en passant); counters and EPD operations after
-// them are ignored. Set-up rebuilds the whole position, its history and its root move list; the search's
-// tables are reset by the caller (setupPosition).
+// them are ignored. Set-up rebuilds the whole position and its history; the caller builds the root move list
+// (startRootList) and resets the search's tables (setupPosition does both).
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/board_internal.h"
-#include "movegen/movegen.h"
 
 static constexpr char pieceLetters[] = "kqrbnpKQRBNP";
 
@@ -165,10 +164,8 @@ const char* readFen(const char* text) {
         return "the side not to move is in check";
     }
 
-    resetMoveStack();
     p.ply = 1;
     p.undoCount = 1;
-    generateMoves();
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
+#include "movegen/movegen.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -200,6 +201,7 @@ static bool commandFen(InterpreterState&, const char*) {
 
 static bool commandFlip(InterpreterState&, const char*) {
     mirrorPosition();
+    startRootList();
     resetSearchTables();
     return true;
 }

@@ -1,11 +1,12 @@
 // driver: start-up and the command line, the command interpreter for the console and the xboard protocol,
-// the UCI protocol, the engine's turn, time control and the batch runners: test suite, evaluation suite and
-// self-play.
+// the UCI protocol, the engine's turn, time control and the batch runners: test suite, evaluation suite,
+// self-play and the search benchmark.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "movegen/move.h"
+#include "board/move.h"
 #include "platform/platform.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
@@ -29,9 +30,18 @@ struct InterpreterState {
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
+// The search benchmark's depth and result.
+constexpr int BenchDepth = 6;      // the depth of the signatures in bench/expected_nodes.txt
+constexpr int BenchMaxDepth = 60;  // the deepest `vyr bench` takes
+struct BenchResult {
+    std::uint64_t nodes = 0;
+    std::int64_t milliseconds = 0;
+};
+
 // -- operations ---------------------------------------------------------------------------------------------
 
-// The whole program: start-up, command line, interpreter or suite. Returns the exit status, always 0.
+// The whole program: start-up, command line, interpreter, suite or benchmark. Returns the exit status,
+// always 0.
 int runEngine(int argc, char** argv);
 
 // Runs until quit, bye or end of input.
@@ -75,3 +85,14 @@ bool runEvalSuite(const std::string& name);
 
 // Plays `games` games of the engine against itself from the start position and records them in games.pgn.
 void playSelfGames(int ownTime, int maxDepth, int games);
+
+// The search benchmark (`vyr bench` and vyr-bench). prepareBench: tables built, the built-in personality
+// (never a file), fixed table sizes, no console poll, no board display. runBenchPositions: the fixed
+// positions, each searched from cleared tables to `depth` plies by the search in force, thinking output
+// sent nowhere.
+void prepareBench();
+BenchResult runBenchPositions(int depth);
+std::uint64_t nodesPerSecond(const BenchResult& result);
+// `vyr bench [depth]`: prepareBench, the default search over the positions, and the one line
+// "<nodes> nodes <nodes per second> nps".
+void runBench(int depth);

@@ -1,5 +1,5 @@
-// driver/startup: the program's life from personality files and command line to the interpreter or the
-// test suite, and its end.
+// driver/startup: the program's life from personality files and command line to the interpreter, the test
+// suite or the benchmark, and its end.
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -99,15 +99,42 @@ static std::string defaultPersonalityPath() {
     return local;
 }
 
+// Scripts match the usage line byte for byte, so it stays as it is, though it names neither uci nor bench.
+static void printUsage() {
+    std::fputs("usage: vyr [winboard/xboard] [person.ini] [testsuite seconds]\n", stdout);
+    std::fflush(stdout);
+}
+
+// The depth of `vyr bench DEPTH`: digits alone, 1 to BenchMaxDepth; 0 for anything else.
+static int benchDepth(const char* text) {
+    int depth = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c))) return 0;
+        depth = depth * 10 + (*c - '0');
+        if (depth > BenchMaxDepth) return 0;
+    }
+    return depth;
+}
+
 int runEngine(int argc, char** argv) {
+    // "bench" as the first argument is always the benchmark, even where a file of that name exists (a
+    // personality file called so is named ./bench). It comes before everything else: it reads no
+    // personality file and writes no log, so its count is the same in every directory and several runs
+    // can share one.
+    if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
+        const int depth = argc == 2 ? BenchDepth : argc == 3 ? benchDepth(argv[2]) : 0;
+        if (depth == 0) printUsage();
+        else runBench(depth);
+        return 0;
+    }
+
     bookInit(static_cast<std::uint64_t>(nowSeconds()));
     startupLineOpen = !loadPersonality(defaultPersonalityPath().c_str());
     logFile.open("log.txt", std::ios::out | std::ios::trunc);
 
     CommandLine commandLine = readCommandLine(argc, argv);
     if (!commandLine.valid) {
-        std::fputs("usage: vyr [winboard/xboard] [person.ini] [testsuite seconds]\n", stdout);
-        std::fflush(stdout);
+        printUsage();
         logFile.close();
         return 0;
     }

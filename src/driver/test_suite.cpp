@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
 

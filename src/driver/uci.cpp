@@ -273,6 +273,7 @@ void commandPosition(const char* arguments) {
         std::printf("info string illegal position: %s; ignored\n", fault);
         return;
     }
+    startRootList();
     for (word = nextWord(cursor); !word.empty(); word = nextWord(cursor)) {
         if (!playUciMove(word)) {
             std::printf("info string illegal move %.*s; the moves from it on are ignored\n",
@@ -295,6 +296,7 @@ bool executeUciLine(const std::string& line) {
     else if (word == "setoption") commandSetoption(cursor);
     else if (word == "ucinewgame") {
         readFen(StartFen);
+        startRootList();
         resetSearchTables();
     } else if (word == "position") commandPosition(cursor);
     else if (word == "go") return uciGo(cursor, settings.useBook);

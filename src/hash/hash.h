@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 

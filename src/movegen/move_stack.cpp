@@ -20,6 +20,11 @@ int historyShift[2];
 
 void resetMoveStack() { moveListEnd[0] = 0; }
 
+void startRootList() {
+    resetMoveStack();
+    generateMoves();
+}
+
 void beginMoveList() {
     const int ply = position.ply;
     moveListEnd[ply] = moveListEnd[ply - 1];

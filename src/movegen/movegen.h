@@ -1,12 +1,13 @@
 // movegen: the move stack with one list per ply, the pseudo-legal generators with their ordering scores,
-// the legality filter used in check, and the static exchange evaluation. Owns the move stack, the per-ply
-// hash-move and killer slots and the history table; the search fills the slots and the table.
+// the legality filter used in check, the static exchange evaluation, and the move text that needs the list
+// (algebraic and standard notation, typed moves). Owns the move stack, the per-ply hash-move and killer
+// slots and the history table; the search fills the slots and the table.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -27,6 +28,9 @@ extern int historyShift[2];
 // -- operations ---------------------------------------------------------------------------------------------
 
 void resetMoveStack();  // the list of ply 1 starts at the bottom again
+// After a set-up from FEN (ply 1): the stack from its bottom and the list of ply 1 generated, which typed
+// moves and move text look up.
+void startRootList();
 void beginMoveList();
 void addMove(int from, int to, int kind, int baseScore);
 
@@ -53,3 +57,12 @@ bool isPseudoLegal(const Move& move);    // overwrites the current list with the
 int staticExchange(const Move& move);
 // The same test as staticExchange(move) >= threshold, allowed to stop early.
 bool exchangeAtLeast(const Move& move, int threshold);
+
+// Move text looked up in the current list. MoveTextSize bytes.
+bool moveToText(const Move& move, char* text);  // algebraic; false, with an empty text, when not listed
+void printMove(const Move& move);               // a blank, then moveToText's text
+// Standard algebraic notation (PGN, EPD): castling O-O and O-O-O, disambiguation among the legal moves of
+// the current list, and with `checkMark` a + or # after a checking or mating move. False, with an empty
+// text, for a move that is not a legal move of the list.
+bool standardMoveText(const Move& move, char* text, bool checkMark);
+bool textToMove(const char* text, Move& move);  // coordinate text looked up in the current list

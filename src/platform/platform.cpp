@@ -2,6 +2,7 @@
 // so the key test also sees bytes already read from the descriptor but not yet handed out as a line.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
@@ -132,6 +133,24 @@ void clearScreen() {
     if (!isatty(1)) return;
     std::fputs("\x1b[H\x1b[2J", stdout);
     std::fflush(stdout);
+}
+
+int silenceOutput() {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        dup2(devNull, 1);
+        close(devNull);
+    }
+    return saved;
+}
+
+void restoreOutput(int saved) {
+    std::fflush(stdout);
+    if (saved < 0) return;
+    dup2(saved, 1);
+    close(saved);
 }
 
 std::string hostName() {

@@ -39,6 +39,11 @@ std::int64_t nowSeconds();  // wall-clock seconds, for seeding the book's random
 
 void clearScreen();  // ANSI escape on a terminal, nothing otherwise
 
+// Standard output goes nowhere from silenceOutput until restoreOutput is given what it returned: for
+// searches whose thinking output nobody reads. What stdio held before is written first.
+int silenceOutput();
+void restoreOutput(int saved);
+
 // Memory for a large table, aligned for huge pages and advised to use them where the system offers them,
 // which spares the table's random reads most address-translation misses. Null when none is to be had.
 // Freed only by releaseLargeTable.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 
 // A move text reduced to what identifies the move: check, mate and annotation marks and the promotion's

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // search: helpers shared by the files of this folder only.
 #pragma once
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // Reads the clock and the node limit (and, when asked and not switched off, the input): true, with stopSearch
 // set, when the search must end now.

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "hash/hash.h"
+#include "movegen/movegen.h"
 #include "platform/platform.h"
 
 // Every entry of the variation table starts empty.
@@ -48,6 +49,7 @@ void resetSearchTables() {
 
 bool setupPosition(const char* fen) {
     if (!parseFen(fen)) return false;
+    startRootList();
     resetSearchTables();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "movegen/movegen.h"
 #include "book_compiler.h"
 #include "support/test_support.h"
 

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
 #include "support/test_support.h"
 
 namespace {

@@ -84,6 +84,9 @@ TEST(BoardCommandsDialogue, SetboardFlipAndSideToMove) {
         {"setboard 8/8/8/8/8/8/8/K6k b\nfen\n", "8/8/8/8/8/8/8/K6k b - -\n"},
         {"e2e4\nflip\nfen\n", "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"},
         {"setboard r3k3/8/8/8/8/8/8/4K2R w Kq -\nflip\nfen\n", "4k2r/8/8/8/8/8/8/R3K3 b Qk -\n"},
+        // flip rebuilds the list the moves are looked up in: the mirrored side's moves, not the old ones.
+        {"e2e4\nflip\nd2d4\nfen\n", "rnbqkbnr/pppp1ppp/8/4p3/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -\n"},
+        {"e2e4\nflip\ne7e6\n", "illegal move: e7e6\n"},
         // black and white set the side to move and rebuild the list the moves are looked up in.
         {"black\nforce\ne7e5\nfen\n", "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"},
         {"black\nforce\ne2e4\n", "illegal move: e2e4\n"},

@@ -49,6 +49,8 @@ TEST(StartupDialogue, CommandLineChoosesUsageSuiteOrInterpreter) {
         {"winboard", {"winboard"}, {smallIni}, help},
         {"personality file", {"person.ini"}, {smallIni, {"person.ini", "1023 1023"}}, banner + help},
         {"personality file then xboard", {"person.ini", "xboard"}, {smallIni, {"person.ini", "1023 1023"}}, help},
+        // "bench" alone is the benchmark; a personality file of that name is reached by its path.
+        {"personality file called bench", {"./bench"}, {smallIni, {"bench", "1023 1023"}}, banner + help},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,13 @@
-// The input readers and the key test on a pipe standing in for standard input.
+// The input readers and the key test on a pipe standing in for standard input; output sent nowhere.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -67,6 +71,19 @@ TEST(Platform, LinesInPiecesAndAKeyTestThatSeesTheReadersBuffer) {
 
     dup2(savedInput, 0);
     close(savedInput);
+}
+
+// What stdio holds when the output is silenced still comes out; what is written while silenced never does.
+TEST(Platform, SilencedOutputIsLostAndWhatCameBeforeIsKept) {
+    const std::string output = captureStdout([] {
+        std::printf("before ");
+        const int saved = silenceOutput();
+        std::printf("lost ");
+        std::fputs("lost too\n", stdout);
+        restoreOutput(saved);
+        std::printf("after\n");
+    });
+    EXPECT_EQ(output, "before after\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// movegen: the move record alone, so board/ can keep moves in its undo records without the generators.
+// board: the move record alone, which the undo records hold and on which the generators build.
 #pragma once
 
 #include <cstdint>
@@ -66,3 +66,6 @@ constexpr int promotedPiece(int kind) {
     default: return 1;
     }
 }
+
+// Upper-case letter of the piece a promotion kind makes, as move text shows it.
+constexpr char promotionLetter(int kind) { return "KQRBNP"[promotedPiece(kind)]; }

@@ -1,0 +1,176 @@
+// Move text that needs the current move list: algebraic text with the origin named where another piece
+// could go to the same square, standard notation for game records and suites, and typed coordinate moves
+// looked up in the list.
+#include <cstdio>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+
+bool moveToText(const Move& move, char* text) {
+    text[0] = '\0';
+    if (!onBoard(move.from) || !onBoard(move.to)) return false;
+    const int piece = position.board[move.from].piece;
+    int n = 0;
+    if (piece == Pawn) {
+        text[n++] = fileLetter(move.from);
+        text[n++] = rankDigit(move.to);
+    } else {
+        text[n++] = "KQRBNP_"[piece];
+    }
+
+    bool found = false;
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (sameMove(listed, move)) {
+            found = true;
+            continue;
+        }
+        // Another piece of the same type reaching the same square: name our origin's file, or its rank when
+        // the two share a file.
+        if (piece != Pawn && listed.to == move.to && position.board[listed.from].piece == piece &&
+            n < MoveTextSize - 8) {
+            text[n++] = (listed.from & 7) == (move.from & 7) ? rankDigit(move.from) : fileLetter(move.from);
+        }
+    }
+    if (!found) {
+        text[0] = '\0';
+        return false;
+    }
+
+    if (isCaptureKind(move.kind)) {
+        if (piece == Pawn) --n;  // exd5: the capture mark replaces the rank digit
+        text[n++] = 'x';
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+    } else if (piece != Pawn) {
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+    }
+    if (isPromotionKind(move.kind)) {
+        text[n++] = '=';
+        text[n++] = promotionLetter(move.kind);
+    }
+    text[n] = '\0';
+    return true;
+}
+
+void printMove(const Move& move) {
+    char text[MoveTextSize];
+    moveToText(move, text);
+    std::printf(" %s", text);
+}
+
+// Whether the side to move has a legal move; uses the list one ply above the current one.
+static bool hasLegalMove() {
+    generateMoves();
+    for (int i = listBegin(); i < listEnd(); ++i) {
+        if (makeMove(moveStack[i])) {
+            unmakeMove();
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool isLegal(const Move& move) {
+    if (!makeMove(move)) return false;
+    unmakeMove();
+    return true;
+}
+
+bool standardMoveText(const Move& move, char* text, bool checkMark) {
+    text[0] = '\0';
+    if (!onBoard(move.from) || !onBoard(move.to)) return false;
+    const int piece = position.board[move.from].piece;
+    bool found = false;
+    bool sameFile = false;  // another legal move of the same piece type to the same square, from this file
+    bool sameRank = false;  // ... from this rank
+    bool ambiguous = false;
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (sameMove(listed, move)) {
+            found = true;
+            continue;
+        }
+        if (piece == Pawn || listed.to != move.to || position.board[listed.from].piece != piece) continue;
+        if (listed.from == move.from || !isLegal(listed)) continue;
+        ambiguous = true;
+        sameFile = sameFile || (listed.from & 7) == (move.from & 7);
+        sameRank = sameRank || (listed.from >> 4) == (move.from >> 4);
+    }
+    if (!found || !isLegal(move)) return false;
+
+    int n = 0;
+    auto put = [&](const char* part) {
+        while (*part != '\0') text[n++] = *part++;
+    };
+    if (move.kind == CastleKingSide) {
+        put("O-O");
+    } else if (move.kind == CastleQueenSide) {
+        put("O-O-O");
+    } else {
+        if (piece != Pawn) {
+            text[n++] = "KQRBNP"[piece];
+            if (ambiguous) {
+                if (!sameFile) {
+                    text[n++] = fileLetter(move.from);
+                } else if (!sameRank) {
+                    text[n++] = rankDigit(move.from);
+                } else {
+                    text[n++] = fileLetter(move.from);
+                    text[n++] = rankDigit(move.from);
+                }
+            }
+        }
+        if (isCaptureKind(move.kind)) {
+            if (piece == Pawn) text[n++] = fileLetter(move.from);
+            text[n++] = 'x';
+        }
+        text[n++] = fileLetter(move.to);
+        text[n++] = rankDigit(move.to);
+        if (isPromotionKind(move.kind)) {
+            text[n++] = '=';
+            text[n++] = promotionLetter(move.kind);
+        }
+    }
+    if (checkMark) {
+        makeMove(move);
+        if (inCheck()) text[n++] = hasLegalMove() ? '+' : '#';
+        unmakeMove();
+    }
+    text[n] = '\0';
+    return true;
+}
+
+// The promotion kinds a letter names, plain and capturing.
+static bool letterNamesPromotion(char letter, int kind) {
+    switch (letter) {
+    case 'Q': case 'q': return kind == PromoteQueen || kind == CapturePromoteQueen;
+    case 'R': case 'r': return kind == PromoteRook || kind == CapturePromoteRook;
+    case 'B': case 'b': return kind == PromoteBishop || kind == CapturePromoteBishop;
+    case 'N': case 'n': return kind == PromoteKnight || kind == CapturePromoteKnight;
+    default: return false;
+    }
+}
+
+bool textToMove(const char* text, Move& move) {
+    for (int i = 0; i < 4; ++i)
+        if (text[i] == '\0') return false;
+    const auto square = [](char file, char rank) {
+        return static_cast<std::uint8_t>(file - 16 * rank + 31);
+    };
+    const std::uint8_t from = square(text[0], text[1]);
+    const std::uint8_t to = square(text[2], text[3]);
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i) {
+        const Move& listed = moveStack[i];
+        if (listed.from != from || listed.to != to) continue;
+        // A promotion needs its letter; no echo of it, which would run into the next protocol line.
+        if (isPromotionKind(listed.kind) && !letterNamesPromotion(text[4], listed.kind)) continue;
+        move = {from, to, listed.kind, 0};
+        return true;
+    }
+    return false;
+}
