@@ -244,14 +244,15 @@ int search(int alpha, int beta, int depth, int flags) {
     int quietCount = 0;
     const bool futile = prunable && depth <= sp.futilityMaxDepth &&
                         staticEval + sp.futilityBase + sp.futilityMargin * depth <= alpha;
-    const int lateMoveLimit =
-        sp.lmpBase + depth * depth * sp.lmpFactor / (improving ? 100 : 200);
+    const int lateMoveLimit = sp.lmpBase + depth * depth * sp.lmpFactor / (improving ? 100 : 200);
+    // Only the pruning and the reductions ask whether a move checks; the classic search never does.
+    const bool asksCheck = prunable || sp.lmrMinDepth != 0;
     for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
         pickNextMove(index);
         const Move move = moveStack[index];
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
         if (!makeMove(move)) continue;
-        const bool givesCheck = inCheck();
+        const bool givesCheck = asksCheck && inCheck();
         // Late-move pruning: deep in a quiet list near the leaves the rest will not cut. Futility: a quiet
         // move cannot lift a hopeless evaluation to alpha. Neither judges a check, which may be a mate.
         if (quiet && prunable && legal > 0 && !givesCheck && best > -MateRange &&
@@ -316,7 +317,7 @@ int search(int alpha, int beta, int depth, int flags) {
             best = value;
             bestMove = move;
         }
-        if (quiet && quietCount < MaxQuietsRemembered) quietsTried[quietCount++] = move;
+        if (quiet && sp.selective != 0 && quietCount < MaxQuietsRemembered) quietsTried[quietCount++] = move;
     }
 
     // 17-18. Stalemate (or every move illegal), else the result with its bound.

@@ -8,6 +8,7 @@
 #include "movegen/movegen.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/search_internal.h"
 
 Move counterMove[7][128];
 
@@ -37,10 +38,7 @@ void rescoreMoves() {
         if (move.score >= HashMoveScore) continue;
         if (isCaptureKind(move.kind)) {
             if (sp.seeOrdering == 0) continue;
-            const int attacker = p.board[move.from].piece;
-            const int victim = move.kind == EnPassant ? Pawn : p.board[move.to].piece;
-            // A piece that takes one worth as much never loses by it, and the king only takes what is safe.
-            if (attacker == King || pieceValue[victim] >= pieceValue[attacker]) continue;
+            if (!captureMayLose(move)) continue;
             const int exchange = staticExchange(move);
             if (exchange < 0) move.score = std::max(LosingCaptureScore + exchange / 10, 1);
         } else if (counter != nullptr && sameMove(move, *counter) && move.score < sp.counterMoveScore) {

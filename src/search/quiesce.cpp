@@ -82,9 +82,8 @@ int quiesce(int alpha, int beta) {
             if (sp.quiesceSkipCastling != 0 && (move.kind == CastleKingSide || move.kind == CastleQueenSide))
                 continue;
             // A capture that loses material in the exchange it starts will not raise the score.
-            if (sp.seeQuiescePrune != 0 && move.kind == Capture &&
-                pieceValue[p.board[move.from].piece] > pieceValue[p.board[move.to].piece] &&
-                p.board[move.from].piece != King && !exchangeAtLeast(move, 0))
+            if (sp.seeQuiescePrune != 0 && isCaptureKind(move.kind) && captureMayLose(move) &&
+                !exchangeAtLeast(move, 0))
                 continue;
         }
         if (!makeMove(move)) continue;

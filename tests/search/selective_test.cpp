@@ -100,6 +100,66 @@ TEST_F(SelectiveTest, MatesKeepTheirExactDistance) {
     }
 }
 
+// The ordering's memory of a cut: the cutting quiet move gains, the quiet moves tried before it lose as
+// much (never below zero), and it becomes the killer and the counter to the opponent's last move.
+TEST_F(SelectiveTest, ACutRewardsItsMoveAndPenalisesTheQuietMovesBeforeIt) {
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    ASSERT_TRUE(playGameMoves("e2e4"));
+    const Move cut = listedMove("g8f6");
+    const Move tried[] = {listedMove("a7a6"), listedMove("b7b6")};
+    ASSERT_NE(cut.to, NoSquare);
+    history[Black][tried[0].from][tried[0].to] = 50;
+    history[Black][tried[1].from][tried[1].to] = 3;
+    const std::uint32_t before = history[Black][cut.from][cut.to];
+
+    rewardQuietMove(cut, 3, tried, 2);
+    EXPECT_EQ(history[Black][cut.from][cut.to], before + 9);
+    EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);
+    EXPECT_EQ(history[Black][tried[1].from][tried[1].to], 0u);
+    EXPECT_TRUE(sameMove(killer1[position.ply], cut));
+    EXPECT_TRUE(sameMove(counterMove[Pawn][sq("e4")], cut));
+
+    searchParams.historyMalus = 0;
+    searchParams.counterMoveScore = 0;
+    counterMove[Pawn][cut.to] = EmptyMove;
+    rewardQuietMove(cut, 3, tried, 2);
+    EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);  // switched off, nothing else changes
+}
+
+// A fresh list rescored: the queen's capture of a defended pawn drops below the killers, an even trade
+// keeps the generator's score, and the counter move to the opponent's last move rises to its slot score.
+TEST_F(SelectiveTest, LosingCapturesGoBelowTheKillersAndTheCounterMoveRises) {
+    setPosition("3qk3/8/8/8/8/2n5/3PP3/4K3 w - -");
+    ASSERT_TRUE(playGameMoves("e2e3"));
+    const Move losing = listedMove("d8d2");
+    const Move even = listedMove("c3d1");
+    const Move counter = listedMove("e8f7");
+    ASSERT_NE(losing.to, NoSquare);
+    counterMove[Pawn][sq("e3")] = counter;  // the last move went to e3
+
+    generateMoves();
+    int evenBefore = 0;
+    for (int i = listBegin(); i < listEnd(); ++i)
+        if (sameMove(moveStack[i], even)) evenBefore = moveStack[i].score;
+    rescoreMoves();
+    int seen = 0;
+    for (int i = listBegin(); i < listEnd(); ++i) {
+        const Move& move = moveStack[i];
+        if (sameMove(move, losing)) {
+            EXPECT_GE(move.score, 1);
+            EXPECT_LT(move.score, 140);
+            seen += 1;
+        } else if (sameMove(move, even)) {
+            EXPECT_EQ(move.score, evenBefore);
+            seen += 1;
+        } else if (sameMove(move, counter)) {
+            EXPECT_EQ(move.score, searchParams.counterMoveScore);
+            seen += 1;
+        }
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 // Eleven queens are worth more than the mate range; far outside the window the stand-pat takes the raw
 // balance, which must stay a static value in both engines.
 TEST_F(SelectiveTest, AHugeMaterialLeadIsNoMate) {
