@@ -1,7 +1,9 @@
 # Installs the build into a scratch prefix and runs the installed engine from an empty directory: the
-# program, the default personality and the manual page must be where the install rules put them, and the
-# engine must find its installed personality unless the working directory has one.
-#   cmake -DBUILD_DIR=<build tree> -DSCRATCH=<empty scratch directory> -P check_install.cmake
+# program, the default personality, the manual page, the documents and xboard's plugin file must be where
+# the install rules put them, and the engine must find its installed personality unless the working
+# directory has one. The folders are the build's own (BINDIR and the rest, relative to the prefix).
+#   cmake -DBUILD_DIR=<build tree> -DSCRATCH=<empty scratch directory> -DBINDIR=... -DDATADIR=...
+#         -DVYR_DATADIR=... -DMANDIR=... -DDOCDIR=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${SCRATCH})
@@ -12,14 +14,21 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-include(GNUInstallDirs)
-set(program ${prefix}/${CMAKE_INSTALL_BINDIR}/vyr)
-foreach(path ${program} ${prefix}/${CMAKE_INSTALL_DATADIR}/vyr/default.ini
-        ${prefix}/${CMAKE_INSTALL_MANDIR}/man6/vyr.6)
+set(program ${prefix}/${BINDIR}/vyr)
+set(manual ${prefix}/${MANDIR}/man6/vyr.6.gz)
+set(plugin ${prefix}/${DATADIR}/games/plugins/xboard/vyr.eng)
+foreach(path ${program} ${prefix}/${VYR_DATADIR}/default.ini ${manual} ${plugin}
+        ${prefix}/${DOCDIR}/copyright ${prefix}/${DOCDIR}/changelog.gz)
   if(NOT EXISTS ${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
 endforeach()
+
+# xboard reads the plugin as: the format line, the command that starts the engine, the variants.
+file(STRINGS ${plugin} lines)
+if(NOT lines STREQUAL "plugin spec 0.0;vyr xboard;chess")
+  message(FATAL_ERROR "unexpected plugin file: ${lines}")
+endif()
 
 # Runs the installed engine in `directory` on the input "uci"; its output goes to `result`.
 function(run_installed directory result)
@@ -50,7 +59,7 @@ endif()
 # The manual page renders without warnings.
 find_program(MAN man)
 if(MAN)
-  execute_process(COMMAND ${MAN} --warnings -l ${prefix}/${CMAKE_INSTALL_MANDIR}/man6/vyr.6
+  execute_process(COMMAND ${MAN} --warnings -l ${manual}
                   OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "man reports:\n${warnings}")
