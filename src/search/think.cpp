@@ -137,14 +137,19 @@ void startThinking(ThinkState& t) {
         if (score > MateRange) score -= 1;
         else if (score < -MateRange) score += 1;
         bestScore = score;
+        // A window around a stored mate score would reach past the score range: a root move valued at
+        // -Infinity would then seem to beat alpha.
+        const int window = searchParams.aspirationWindow;
+        const int low = std::max(score - window, -Infinity);
+        const int high = std::min(score + window, Infinity);
         const int bound = ttBound(*entry);
         if (bound == UpperBound) {
-            rootBeta = score + searchParams.aspirationWindow;
+            rootBeta = high;
         } else if (bound == LowerBound) {
-            rootAlpha = score - searchParams.aspirationWindow;
+            rootAlpha = low;
         } else {
-            rootAlpha = score - searchParams.aspirationWindow;
-            rootBeta = score + searchParams.aspirationWindow;
+            rootAlpha = low;
+            rootBeta = high;
             extendPvFromHash(hashMove[1]);
         }
     }
@@ -168,6 +173,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     const int end = listEnd();
     int alpha = rootAlpha;
     int best = -Infinity;
+    bool searchedOne = false;
     bool pvFound = false;
     std::int64_t progressTime = t.elapsed;
     for (int i = begin; i < end; ++i) {
@@ -208,7 +214,10 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         t.elapsed = nowMs() - t.start;
         progressTime = t.elapsed;
 
-        if (value > best) {
+        // The first move searched is the best so far even when it is mated at once: the iteration's result
+        // is always a move.
+        if (value > best || !searchedOne) {
+            searchedOne = true;
             best = value;
             t.currentBest = move;
             if (value > alpha) {

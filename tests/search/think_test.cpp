@@ -58,6 +58,21 @@ TEST_F(ThinkTest, ASingleLegalMoveOrAMateEndsTheSearchEarly) {
     EXPECT_EQ(thought.move.score, MateScore - 2);
 }
 
+// Whatever the table says, a position with a legal move gets one. Here it holds the worst scores there are:
+// the root mated, and its one move mated at once. The window around the stored score must stay inside the
+// score range, and a move valued at -Infinity is still the iteration's move (a game was once lost to a
+// search that returned none).
+TEST_F(ThinkTest, StoredMateScoresAtTheRootStillGiveItsOnlyMove) {
+    setPosition("8/6q1/5k1K/8/8/8/8/8 w - -");  // Kh5 is the one move; Qg5 mates after it
+    ttStore(20, -Infinity, ExactBound, listedMove("h6h5"));
+    ASSERT_TRUE(makeMove(listedMove("h6h5")));
+    ttStore(20, Infinity, ExactBound, EmptyMove);
+    unmakeMove();
+    generateMoves();
+    const Thought thought = thinkToDepth(3);
+    EXPECT_EQ(coordinates(thought.move), "h6h5") << thought.output;
+}
+
 // A stored score far from the truth sets a narrow window the first iteration falls out of; the iteration
 // is repeated with the window opened on that side.
 TEST_F(ThinkTest, AspirationFailuresAreReportedAndRepeated) {
