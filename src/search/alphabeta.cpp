@@ -3,6 +3,7 @@
 // the selective techniques: reverse futility, razoring, futility and late-move pruning, late-move
 // reductions, static-exchange pruning and a history that also learns from failures.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "board/board.h"
@@ -60,6 +61,21 @@ static int moveExtension(int beta) {
         return sp.endingCaptureExtension;
     }
     return 0;
+}
+
+// Whether the side to move's king is under an attack its evaluation cannot measure: at least `needed` of
+// the opponent's pieces other than pawns and the king bear on the king or a square next to it, the queen
+// among them. A pruned node there would miss the mate such an attack threatens.
+static bool kingUnderAttack(int needed) {
+    const Position& p = position;
+    const std::uint32_t* map = attackMap();
+    const int king = p.pieceList[p.side][0];
+    std::uint32_t attackers = map[king];
+    for (const int step : kingSteps) {
+        if (onBoard(king + step)) attackers |= map[king + step];
+    }
+    attackers &= enemyBits[p.side] & ~(p.pieceSets[Pawn] | p.pieceSets[King]);
+    return (attackers & p.pieceSets[Queen]) != 0 && std::popcount(attackers) >= needed;
 }
 
 // Plies a late quiet move gives up, by depth and by its number among the moves tried. The table follows
@@ -157,9 +173,17 @@ int search(int alpha, int beta, int depth, int flags) {
     const bool improving = ply >= 4 && staticEval > evalStack[ply - 2];
     const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
                           std::abs(beta) < MateRange;
+    // Asked only where a cut would follow, and at most once.
+    int kingThreat = -1;
+    auto underThreat = [&] {
+        if (kingThreat < 0) kingThreat = sp.kingThreatAttackers != 0 && kingUnderAttack(sp.kingThreatAttackers);
+        return kingThreat != 0;
+    };
 
     // 9. Reverse futility: an evaluation this far above beta so near the leaves will not fall below it.
-    if (prunable && depth <= sp.rfpMaxDepth && staticEval - sp.rfpMargin * depth >= beta) return staticEval;
+    if (prunable && depth <= sp.rfpMaxDepth && staticEval - sp.rfpMargin * depth >= beta && !underThreat()) {
+        return staticEval;
+    }
 
     // 10. Razoring: far below alpha near the leaves, only captures can save the node.
     if (prunable && depth <= sp.razorMaxDepth && staticEval + sp.razorMargin * depth <= alpha) {
@@ -171,7 +195,7 @@ int search(int alpha, int beta, int depth, int flags) {
     // 11. Null move: if passing still holds beta, the node is good enough.
     if ((flags & NullAllowed) != 0 && (flags & IidPass) == 0 && depth >= sp.nullMinDepth &&
         p.pieceWeight[p.side] > 4 && !checked && !mateThreat && beta > -MateRange && !isPawnToSeventh() &&
-        (sp.nullNeedsEval == 0 || staticEval >= beta)) {
+        (sp.nullNeedsEval == 0 || staticEval >= beta) && !underThreat()) {
         int reduction = sp.nullReduction;
         if (sp.nullDepthDivisor != 0) reduction += depth / sp.nullDepthDivisor;
         if (sp.nullEvalDivisor != 0) reduction += std::min(sp.nullEvalMax, (staticEval - beta) / sp.nullEvalDivisor);

@@ -33,6 +33,10 @@ struct SearchParams {
     // Reverse futility: a node this near the leaves whose evaluation beats beta by margin * depth stands.
     int rfpMaxDepth;
     int rfpMargin;
+    // Neither reverse futility nor the null move stands a node whose king this many of the opponent's
+    // pieces, the queen among them, attack (the king's square or one next to it): the evaluation does not
+    // see a mate threat there. 0 off.
+    int kingThreatAttackers;
     // Razoring: a node whose evaluation is far below alpha drops into the quiescence search.
     int razorMaxDepth;
     int razorMargin;

@@ -70,6 +70,8 @@ TEST_F(SelectiveTest, FindsTheKnownBestMove) {
         {"4r1k1/3q1ppp/8/8/8/8/4QPPP/4R1K1 w - -", 6, "e2e8"},            // deflection on the back rank
         {"3r2k1/pp3Npp/8/8/2Q5/8/PPP3PP/6K1 w - -", 8, "f7h6"},           // Philidor's legacy
         {"7K/8/k1P5/7p/8/8/8/8 w - -", 10, "h8g7"},                       // the king walk that draws
+        // The Greek gift: only a search that keeps looking at a king under attack sees Bxh7+ win.
+        {"rnbq1rk1/ppp2ppp/4p3/3pP3/3P3P/3B1N2/PPP2PP1/RNBQK2R w KQ -", 11, "d3h7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
