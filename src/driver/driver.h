@@ -26,6 +26,7 @@ struct InterpreterState {
     bool useBook = true;
     Move currentMove = EmptyMove;
     int numberArg = 0;
+    bool xboard = false;  // a GUI announced the xboard protocol: `analyze` runs until `exit`
 };
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";

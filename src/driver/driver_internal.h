@@ -37,6 +37,9 @@ bool readNumber(const char*& text, int& number);
 // 64-bit product clamped to +-NumberLimit: clock figures never overflow.
 int clampedProduct(int number, int factor);
 
+// xboard's analysis mode, from `analyze` to `exit`; false when the session must end (quit, end of input).
+bool runAnalysis(InterpreterState& state);
+
 // The clock and depth commands: st, level, sd, time, otim.
 bool commandSt(InterpreterState& state, const char* arguments);
 bool commandLevel(InterpreterState& state, const char* arguments);

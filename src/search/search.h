@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
@@ -46,6 +47,10 @@ extern std::uint64_t failHighFirstCount;
 extern int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
     goodExtensions, nullCutoffs;
 extern int selDepth, futilityCuts;
+// The root move being searched, for status reports: its number in the root list (from 1), the list's
+// length, and the move in algebraic notation.
+extern int rootMoveNumber, rootMoveCount;
+extern char rootMoveText[MoveTextSize];
 extern int delayCount, zgCount;  // printed, never counted
 
 extern int sayMode;  // nonzero: the board at every turn, progress lines and statistics while thinking

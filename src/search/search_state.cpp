@@ -34,6 +34,8 @@ std::uint64_t failHighFirstCount = 0;
 int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReplyExtensions = 0,
     recaptureExtensions = 0, goodExtensions = 0, nullCutoffs = 0;
 int selDepth = 0, futilityCuts = 0;
+int rootMoveNumber = 0, rootMoveCount = 0;
+char rootMoveText[MoveTextSize] = "";
 int delayCount = 0, zgCount = 0;
 
 int sayMode = 0;

@@ -176,8 +176,11 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     bool searchedOne = false;
     bool pvFound = false;
     std::int64_t progressTime = t.elapsed;
+    rootMoveCount = end - begin;
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
+        rootMoveNumber = i - begin + 1;
+        moveToText(move, rootMoveText);
         if (sayMode != 0) {
             char text[MoveTextSize];
             moveToText(move, text);
