@@ -88,8 +88,10 @@ bool runAnalysis(InterpreterState& state) {
         rootMoveText[0] = '\0';
         const InputPoll previousPoll = inputPoll;
         inputPoll = pollAnalysisInput;
+        silentWhenStopped = true;
         analysisStart = nowMs();
         think(NumberLimit, 0, state.maxDepth, nullptr);
+        silentWhenStopped = false;
         inputPoll = previousPoll;
         regenerateRootList();
 

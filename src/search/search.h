@@ -69,6 +69,10 @@ extern IterationReport iterationReport;  // nullptr: the thinking lines of the c
 // it and stays unread for the interpreter.
 using InputPoll = bool (*)();
 extern InputPoll inputPoll;
+// Set, a search stopped by its input poll prints no thinking line for the iteration it broke off: in xboard's
+// analysis mode that line would reach the GUI after the move that stopped it, as if it were about the new
+// position.
+extern bool silentWhenStopped;
 
 // -- operations ---------------------------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@ std::uint64_t nodeLimit = 0;
 std::uint64_t pollMask = 8191;
 IterationReport iterationReport = nullptr;
 InputPoll inputPoll = keyWaiting;
+bool silentWhenStopped = false;
 
 std::uint64_t nodes = 0;
 std::uint64_t qnodes = 0;

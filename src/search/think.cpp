@@ -294,8 +294,11 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     bestScore = best;
     sortMoves();
 
+    const bool silent = stopSearch && silentWhenStopped;
     if (best < rootBeta) {
-        if (iterationReport != nullptr) {
+        if (silent) {
+            // the broken-off iteration is not reported
+        } else if (iterationReport != nullptr) {
             iterationReport(IterationEnd::Exact, best, t.elapsed, t.currentBest);
         } else {
             printIterationHead(t, best);
@@ -310,7 +313,9 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     const bool wasFull = rootBeta >= Infinity;
     if (!t.stable) rootAlpha = -Infinity;
     rootBeta = Infinity;
-    if (iterationReport != nullptr) {
+    if (silent) {
+        // as above
+    } else if (iterationReport != nullptr) {
         iterationReport(IterationEnd::FailHigh, best, t.elapsed, t.currentBest);
     } else {
         char text[MoveTextSize];

@@ -37,9 +37,10 @@ TEST(AnalysisDialogue, FollowsTheBoardUntilExit) {
             << run.output;
         EXPECT_EQ(std::stoi(status[5]), c.rootMoves);
         EXPECT_LE(std::stoi(status[4]), c.rootMoves);  // moves left of the total
-        // After exit nothing more is searched: the board is the last output.
-        ASSERT_GE(run.output.size(), c.finalBoard.size());
-        EXPECT_EQ(run.output.substr(run.output.size() - c.finalBoard.size()), c.finalBoard) << run.output;
+        // The same poll reads `.` and `exit`: the search stops without a line for its broken-off iteration,
+        // which would reach the GUI as if it were about what follows, and nothing more is searched.
+        const std::size_t statusEnd = run.output.find('\n', status.position(0)) + 1;
+        EXPECT_EQ(run.output.substr(statusEnd), c.finalBoard) << run.output;
         EXPECT_EQ(run.output.find("move "), std::string::npos) << run.output;  // analysis plays nothing
     }
 }
