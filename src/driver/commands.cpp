@@ -114,6 +114,17 @@ static bool commandNew(InterpreterState& state, const char*) {
 
 static bool commandQuit(InterpreterState&, const char*) { return false; }
 
+// Pondering on and off; it only happens after the xboard handshake (see ponder.cpp).
+static bool commandHard(InterpreterState& state, const char*) {
+    state.ponder = true;
+    return true;
+}
+
+static bool commandEasy(InterpreterState& state, const char*) {
+    state.ponder = false;
+    return true;
+}
+
 static bool commandForce(InterpreterState& state, const char*) {
     state.engineSide = NoColour;
     return true;
@@ -343,8 +354,8 @@ static constexpr Command commands[] = {
     {"hash", commandHash},
     {"phash", commandPhash},
     {"computer", commandNothing},
-    {"hard", commandNothing},
-    {"easy", commandNothing},
+    {"hard", commandHard},
+    {"easy", commandEasy},
     {"random", commandNothing},
     {"play", commandPlay},
     {"phist", commandPhist},

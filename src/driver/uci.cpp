@@ -120,6 +120,7 @@ void sendIdentity() {
     std::printf("id name VYR\n");
     std::printf("id author the VYR developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
+    std::printf("option name Ponder type check default false\n");
     std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
     std::printf("option name PersonalityFile type string default <empty>\n");
     std::printf("option name Classic type check default %s\n", classicSearchInForce() ? "true" : "false");
@@ -208,6 +209,9 @@ void commandSetoption(const char* arguments) {
     else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
     else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
     else if (isClassicOptionName(name)) setClassic(value);
+    else if (equalIgnoringCase(name, "Ponder")) {
+        // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
+    }
     else if (!setSearchParamOption(name, value)) std::printf("info string unknown option '%s'\n", name.c_str());
 }
 
@@ -314,7 +318,8 @@ void readInputDuringSearch(bool wait) {
         if (got == LineResult::None) return;
         if (got == LineResult::Ended) {
             uciControl.inputEnded = true;
-            if (uciControl.infinite) uciControl.stop = true;  // nobody is left to say stop
+            // nobody is left to say stop or ponderhit
+            if (uciControl.infinite || uciControl.pondering) uciControl.stop = true;
             return;
         }
         const char* cursor = line.c_str();
@@ -328,7 +333,14 @@ void readInputDuringSearch(bool wait) {
         } else if (word == "quit") {
             uciControl.stop = uciControl.quit = true;
             return;
-        } else if (word.empty() || word == "ponderhit" || word == "debug") {
+        } else if (word == "ponderhit") {
+            // The expected reply was played: the search is the engine's own from now, on its budget.
+            if (uciControl.pondering) {
+                uciControl.pondering = false;
+                ponderHit(uciControl.ponderBudget.regTime, uciControl.ponderBudget.ovrTime);
+                if (wait) return;  // a ponder search that had finished answers at once
+            }
+        } else if (word.empty() || word == "debug") {
             // nothing to do while searching
         } else if (deferredLines.size() < MaxDeferredLines) {
             deferredLines.push_back(line);  // a command for after the search, in the order it came

@@ -149,7 +149,10 @@ Move searchWithLimits(const GoLimits& limits) {
     while (limits.nodes != 0 && pollMask > 63 && (pollMask + 1) * 16 > limits.nodes) pollMask >>= 1;
 
     const std::int64_t start = nowMs();
-    const Move best = think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
+    // A ponder search runs without limit until ponderhit hands it the budget (readInputDuringSearch).
+    uciControl.ponderBudget = budget;
+    const Move best = limits.ponder ? think(NumberLimit, 0, maxDepth, nullptr)
+                                    : think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
     const std::int64_t elapsed = nowMs() - start;
 
     inputPoll = keyWaiting;
@@ -199,6 +202,8 @@ GoLimits readGoLimits(const char* arguments) {
             if (!readCount(cursor, limits.nodes)) printWord("info string go %.*s needs a number\n", word);
         } else if (word == "infinite") {
             limits.infinite = true;
+        } else if (word == "ponder") {
+            limits.ponder = true;
         } else {
             printWord("info string go %.*s is not supported; ignored\n", word);
         }
@@ -238,11 +243,13 @@ bool uciGo(const char* arguments, bool useBook) {
     const GoLimits limits = readGoLimits(arguments);
     uciControl = {};
     uciControl.infinite = limits.infinite;
+    uciControl.pondering = limits.ponder;
     Move best = EmptyMove;
-    const bool fromBook = useBook && !limits.infinite && bookMove(best);
+    const bool fromBook = useBook && !limits.infinite && !limits.ponder && bookMove(best);
     if (!fromBook) best = searchWithLimits(limits);
-    // An infinite search answers only after stop, even when it has finished early.
-    while (limits.infinite && !uciControl.stop) readInputDuringSearch(true);
+    // An infinite search answers only after stop, a ponder search only after stop or ponderhit, even when
+    // either has finished early.
+    while ((limits.infinite || uciControl.pondering) && !uciControl.stop) readInputDuringSearch(true);
     announceBestMove(best, !fromBook);
     return !uciControl.quit;
 }

@@ -101,6 +101,10 @@ int quiesce(int alpha, int beta);
 // The engine's choice in the current position: a root move makeMove accepts, with its score, or a move
 // with `to` = NoSquare when there is none. `expectedMoves` (or nullptr) holds a test suite's best moves.
 Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
+// Pondering: a search started with no time limit on the position after the expected reply becomes, when
+// that reply is played, the engine's own search. Called during it (from the input poll), the search goes on
+// as if it had started now with this budget.
+void ponderHit(int regTime, int ovrTime);
 void extendPvFromHash(const Move& move);
 // `coordinates`: moves as a GUI takes them (e2e4, a7a8q) without check marks, instead of algebraic text.
 void printPv(int depth, int score, bool coordinates = false);

@@ -38,6 +38,25 @@ struct ThinkState {
 
 enum class After { Finish, Next, Repeat };
 
+// A ponder hit that the driver announced and the search has not yet taken on.
+struct PendingHit {
+    bool pending = false;
+    int regTime = 0;
+    int ovrTime = 0;
+    std::int64_t at = 0;
+};
+PendingHit pendingHit;
+
+// From a ponder hit on the search runs as if it had started then, with the budget the hit brought.
+void takePonderHit(ThinkState& t) {
+    if (!pendingHit.pending) return;
+    t.start = pendingHit.at;
+    t.regTime = pendingHit.regTime;
+    t.ovrTime = pendingHit.ovrTime;
+    t.elapsed = nowMs() - t.start;
+    pendingHit.pending = false;
+}
+
 std::uint64_t allNodes() { return nodes + qnodes; }
 
 void printIterationHead(const ThinkState& t, int score) {
@@ -214,6 +233,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         } else {
             move.score = static_cast<int>(allNodes() / 100 - before);
         }
+        takePonderHit(t);
         t.elapsed = nowMs() - t.start;
         progressTime = t.elapsed;
 
@@ -241,6 +261,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
 
 // Step 7.4, inside the window: the decisions after a completed iteration.
 After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha) {
+    takePonderHit(t);
     if (stopSearch) {
         if (t.stable || t.ovrTime <= 0) return After::Finish;
         deadline += t.ovrTime;
@@ -331,6 +352,7 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
 
 // Step 7.5: the iteration failed low; the result move stands.
 After afterFailLow(ThinkState& t, int best) {
+    takePonderHit(t);
     if (stopSearch) {
         if ((t.stable && best <= -Infinity) || t.ovrTime <= 0) return After::Finish;
         deadline += t.ovrTime;
@@ -357,7 +379,13 @@ After afterFailLow(ThinkState& t, int best) {
 
 }  // namespace
 
+void ponderHit(int regTime, int ovrTime) {
+    pendingHit = {true, regTime, ovrTime, nowMs()};
+    deadline = pendingHit.at + regTime - DeadlineMargin;
+}
+
 Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
+    pendingHit.pending = false;
     ThinkState t;
     t.regTime = regTime;
     t.ovrTime = ovrTime;

@@ -19,6 +19,7 @@ const std::string identity =
     "id name VYR\n"
     "id author the VYR developers\n"
     "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
@@ -165,6 +166,32 @@ TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
     // With the input at its end nobody can say stop: the search ends and the program with it.
     run = runUci("position startpos\ngo infinite\n");
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+// go ponder answers only after ponderhit or stop, however early its search is done; ponderhit hands the
+// search the clock's budget, so from then on it ends by itself.
+TEST(UciDialogue, PonderSearchAnswersAfterPonderhitOrStop) {
+    const std::string pondering = "position startpos moves e2e4\ngo ponder depth 1 wtime 1000 btime 1000\n";
+    const auto isBlackMove = [](const std::string& move) { return move.size() == 4 && move[1] >= '7'; };
+    for (const char* end : {"ponderhit\n", "stop\n"}) {
+        SCOPED_TRACE(end);
+        const VyrRun run = runUci(pondering + "isready\n" + end + "isready\n");
+        const std::string rest = withoutSearchInfo(run.output);
+        const std::string move = bestMove(run.output);
+        EXPECT_TRUE(isBlackMove(move)) << run.output;
+        ASSERT_EQ(rest.rfind("readyok\nbestmove " + move, 0), 0u) << rest;
+        EXPECT_EQ(rest.substr(rest.size() - 9), "\nreadyok\n");
+    }
+
+    // The hit arrives while the search runs; the budget of a two-second clock ends it, far inside the timeout.
+    VyrRun run = runUci("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\nponderhit\n", 20);
+    EXPECT_TRUE(isBlackMove(bestMove(run.output))) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+
+    // With the input at its end nobody can say ponderhit or stop: the search ends and the program with it.
+    run = runUci("position startpos moves e2e4\ngo ponder wtime 9000000 btime 9000000\n", 20);
+    EXPECT_TRUE(isBlackMove(bestMove(run.output))) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
 }
 
