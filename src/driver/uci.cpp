@@ -121,6 +121,7 @@ void sendIdentity() {
     std::printf("id author the VYR developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
     std::printf("option name Ponder type check default false\n");
+    std::printf("option name MultiPV type spin default %d min 1 max %d\n", linesWanted, MaxLines);
     std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
     std::printf("option name PersonalityFile type string default <empty>\n");
     std::printf("option name Classic type check default %s\n", classicSearchInForce() ? "true" : "false");
@@ -139,6 +140,16 @@ void setHash(const std::string& value) {
     std::uint32_t size = 1;
     while (size * 2 <= entries) size *= 2;
     if (size - 1 != tt.mask) ttResize(size - 1);
+}
+
+void setMultiPv(const std::string& value) {
+    const char* text = value.c_str();
+    int count = 0;
+    if (!readNumber(text, count) || *text != '\0' || count < 1 || count > MaxLines) {
+        std::printf("info string MultiPV takes a number from 1 to %d, not '%s'\n", MaxLines, value.c_str());
+        return;
+    }
+    linesWanted = count;
 }
 
 void setOwnBook(const std::string& value) {
@@ -209,6 +220,7 @@ void commandSetoption(const char* arguments) {
     else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
     else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
     else if (isClassicOptionName(name)) setClassic(value);
+    else if (equalIgnoringCase(name, "MultiPV")) setMultiPv(value);
     else if (equalIgnoringCase(name, "Ponder")) {
         // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
     }

@@ -86,6 +86,22 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
     std::fputs("\n", stdout);
 }
 
+// One of several lines (MultiPV): "info depth seldepth multipv score nodes nps hashfull time pv".
+void reportLine(int line, int score, std::int64_t elapsed, const Move* pv, int length) {
+    const int depth = iterationDepth + 1;
+    char scoreText[24];
+    uciScoreText(score, scoreText, sizeof scoreText);
+    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, selDepth - 1), line, scoreText);
+    printEffort(elapsed);
+    std::fputs(" pv", stdout);
+    for (int k = 0; k < length; ++k) {
+        char text[MoveTextSize];
+        coordinateText(pv[k], text);
+        std::printf(" %s", text);
+    }
+    std::fputs("\n", stdout);
+}
+
 // -- the move to announce -----------------------------------------------------------------------------------
 
 // The book's move for the root position, when it is one the board accepts.
@@ -143,6 +159,7 @@ Move searchWithLimits(const GoLimits& limits) {
     const int maxDepth = limits.depth >= 0 ? limits.depth - 1 : 60;
     inputPoll = pollUciInput;
     iterationReport = reportIteration;
+    lineReport = reportLine;
     nodeLimit = limits.nodes;
     // A small node limit is checked more often, so the search stops close to it.
     pollMask = DefaultPollMask;
@@ -157,6 +174,7 @@ Move searchWithLimits(const GoLimits& limits) {
 
     inputPoll = keyWaiting;
     iterationReport = nullptr;
+    lineReport = nullptr;
     nodeLimit = 0;
     pollMask = DefaultPollMask;
     regenerateRootList();

@@ -65,6 +65,13 @@ enum class IterationEnd { Exact, FailHigh, FailLow };
 // `elapsed` the milliseconds since think began. It runs at ply 1 with the sorted root list, as printPv needs.
 using IterationReport = void (*)(IterationEnd end, int score, std::int64_t elapsed, const Move& best);
 extern IterationReport iterationReport;  // nullptr: the thinking lines of the console and xboard
+// Several best lines (UCI's MultiPV): how many the selective search looks for, at least 1 (classic: always
+// one). After each iteration the lines are reported best first through lineReport, when it is set: line
+// number from 1, score, milliseconds since think began, the variation.
+constexpr int MaxLines = 256;
+extern int linesWanted;
+using LineReport = void (*)(int line, int score, std::int64_t elapsed, const Move* pv, int length);
+extern LineReport lineReport;
 // The input test of the search's poll: true stops the search. Default keyWaiting: any byte of input stops
 // it and stays unread for the interpreter.
 using InputPoll = bool (*)();

@@ -27,6 +27,8 @@ std::uint64_t pollMask = 8191;
 IterationReport iterationReport = nullptr;
 InputPoll inputPoll = keyWaiting;
 bool silentWhenStopped = false;
+int linesWanted = 1;
+LineReport lineReport = nullptr;
 
 std::uint64_t nodes = 0;
 std::uint64_t qnodes = 0;

@@ -377,6 +377,105 @@ After afterFailLow(ThinkState& t, int best) {
     return wasFull ? After::Finish : After::Repeat;  // no window is wider than the full one
 }
 
+// -- several best lines ---------------------------------------------------------------------------------------
+
+struct Line {
+    int score = 0;
+    int length = 0;
+    std::array<Move, 64> pv{};
+};
+std::array<Line, MaxLines> lines;
+
+// One iteration for several lines: line k is the best of the root moves not yet lines, searched with the
+// full window, and goes to place k of the root list. Returns the lines completed; fewer than wanted when
+// the search stopped or the legal moves ran out.
+int searchLines(ThinkState& t, int wanted) {
+    const int begin = listBegin();
+    const int end = listEnd();
+    int found = 0;
+    for (int k = 0; k < wanted && begin + k < end; ++k) {
+        moveListEnd[0] = begin + k;  // the moves before place k are lines already
+        rootAlpha = -Infinity;
+        rootBeta = Infinity;
+        int legal = 0;
+        int aboveAlpha = 0;
+        const int best = searchRootMoves(t, legal, aboveAlpha);
+        moveListEnd[0] = begin;
+        if (stopSearch || legal == 0) break;
+        for (int i = begin + k; i < end; ++i) {
+            if (!sameMove(moveStack[i], t.currentBest)) continue;
+            std::swap(moveStack[i], moveStack[begin + k]);
+            break;
+        }
+        Line& line = lines[static_cast<std::size_t>(k)];
+        line.score = best;
+        line.pv[0] = t.currentBest;
+        line.length = 1;
+        if (sameMove(pvTable[1][1], t.currentBest)) {
+            for (int p = 2; p < pvLength[1] && line.length < 63; ++p) {
+                line.pv[static_cast<std::size_t>(line.length++)] = pvTable[1][p];
+            }
+        }
+        found = k + 1;
+    }
+    return found;
+}
+
+// The lines best first (a later line may have scored above an earlier one), the root list in their order
+// and the rest after them by effort, as the next iteration searches them.
+void orderLines(int found) {
+    const int begin = listBegin();
+    for (std::size_t k = 1; k < static_cast<std::size_t>(found); ++k) {
+        for (std::size_t j = k; j > 0 && lines[j].score > lines[j - 1].score; --j) {
+            std::swap(lines[j], lines[j - 1]);
+            std::swap(moveStack[begin + static_cast<int>(j)], moveStack[begin + static_cast<int>(j) - 1]);
+        }
+    }
+    for (int k = 0; k < found; ++k) moveStack[begin + k].score = 1000000 - k;
+    sortMoves();
+}
+
+// Iterative deepening for several lines. It keeps to the regular time (no overtime, no easy move): the lines
+// are for analysis. A stopped iteration's completed lines stand if the first of them is complete.
+Move thinkLines(ThinkState& t) {
+    for (;;) {
+        if (iterationDepth > t.maxDepth) break;
+        const int begin = listBegin();
+        const int end = listEnd();
+        if (begin == end || t.result.to == NoSquare) {
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        const int found = searchLines(t, linesWanted);
+        if (found == 0) {
+            if (stopSearch) break;
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        orderLines(found);
+        takePonderHit(t);
+        t.elapsed = nowMs() - t.start;
+        t.result = moveStack[begin];
+        t.result.score = bestScore = lines[0].score;
+        if (lineReport != nullptr) {
+            for (int k = 0; k < found; ++k) {
+                const Line& line = lines[static_cast<std::size_t>(k)];
+                lineReport(k + 1, line.score, t.elapsed, line.pv.data(), line.length);
+            }
+            std::fflush(stdout);
+        }
+        t.lastCompleted = iterationDepth;
+        if (stopSearch || t.elapsed > t.regTime) break;
+        if (iterationDepth > 1 && std::abs(lines[0].score) > Infinity - iterationDepth) break;
+        if (end - begin < 2) break;
+        iterationDepth += 1;
+    }
+    return t.result;
+}
+
 }  // namespace
 
 void ponderHit(int regTime, int ovrTime) {
@@ -396,6 +495,14 @@ Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
 
     startThinking(t);
     resetStatistics();
+
+    // Several lines: the selective search only, and not for the test suites' expected moves.
+    if (linesWanted > 1 && searchParams.selective != 0 && expectedMoves == nullptr) {
+        Move result = thinkLines(t);
+        result.score = bestScore;
+        writeLogRecord(t);
+        return result;
+    }
 
     for (;;) {
         if (iterationDepth > t.maxDepth) break;

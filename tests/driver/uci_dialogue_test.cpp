@@ -20,6 +20,7 @@ const std::string identity =
     "id author the VYR developers\n"
     "option name Hash type spin default 1 min 1 max 1024\n"
     "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
@@ -193,6 +194,37 @@ TEST(UciDialogue, PonderSearchAnswersAfterPonderhitOrStop) {
     run = runUci("position startpos moves e2e4\ngo ponder wtime 9000000 btime 9000000\n", 20);
     EXPECT_TRUE(isBlackMove(bestMove(run.output))) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// MultiPV: each iteration reports its lines best first with `multipv k`; the one winning move (the back-rank
+// mate) is line 1 and the bestmove, two worse moves follow. Classic keeps to one line.
+TEST(UciDialogue, SeveralLinesBestFirst) {
+    const std::string go = "setoption name MultiPV value 3\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 3\n";
+    const VyrRun run = runUci(go);
+    std::vector<std::string> last(4);  // the last line reported under each number
+    for (const std::string& line : linesOf(run.output)) {
+        const long long number = infoField(line, "multipv");
+        if (number >= 1 && number <= 3) last[static_cast<std::size_t>(number)] = line;
+        EXPECT_FALSE(number > 3) << line;
+    }
+    EXPECT_NE(last[1].find(" score mate 1 "), std::string::npos) << run.output;
+    EXPECT_NE(last[1].find(" pv d1d8"), std::string::npos) << run.output;
+    std::set<std::string> firstMoves;
+    for (int k = 1; k <= 3; ++k) {
+        const std::size_t pv = last[static_cast<std::size_t>(k)].find(" pv ");
+        ASSERT_NE(pv, std::string::npos) << run.output;
+        firstMoves.insert(last[static_cast<std::size_t>(k)].substr(pv + 4, 4));
+        if (k > 1) EXPECT_NE(last[static_cast<std::size_t>(k)].find(" score cp "), std::string::npos);
+    }
+    EXPECT_EQ(firstMoves.size(), 3u);
+    EXPECT_EQ(bestMove(run.output), "d1d8");
+
+    EXPECT_EQ(runClassicUci(go).output.find("multipv"), std::string::npos);
+    // No more lines than legal moves: Kxb2 is the only one.
+    const VyrRun single = runUci("setoption name MultiPV value 5\nposition fen 7k/8/8/8/8/8/1q6/K7 w - -\ngo depth 3\n");
+    EXPECT_NE(single.output.find(" multipv 1 "), std::string::npos) << single.output;
+    EXPECT_EQ(single.output.find(" multipv 2 "), std::string::npos) << single.output;
+    EXPECT_EQ(bestMove(single.output), "a1b2");
 }
 
 TEST(UciDialogue, QuitDuringASearchEndsTheProgram) {
