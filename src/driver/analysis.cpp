@@ -88,10 +88,10 @@ bool runAnalysis(InterpreterState& state) {
         rootMoveText[0] = '\0';
         const InputPoll previousPoll = inputPoll;
         inputPoll = pollAnalysisInput;
-        silentWhenStopped = true;
+        silentWhenStopped = wantRootMoveText = true;
         analysisStart = nowMs();
         think(NumberLimit, 0, state.maxDepth, nullptr);
-        silentWhenStopped = false;
+        silentWhenStopped = wantRootMoveText = false;
         inputPoll = previousPoll;
         regenerateRootList();
 

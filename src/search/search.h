@@ -48,8 +48,9 @@ extern int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExten
     goodExtensions, nullCutoffs;
 extern int selDepth, futilityCuts;
 // The root move being searched, for status reports: its number in the root list (from 1), the list's
-// length, and the move in algebraic notation.
+// length, and, while wantRootMoveText is set, the move in algebraic notation.
 extern int rootMoveNumber, rootMoveCount;
+extern bool wantRootMoveText;
 extern char rootMoveText[MoveTextSize];
 extern int delayCount, zgCount;  // printed, never counted
 

@@ -38,6 +38,7 @@ int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReply
     recaptureExtensions = 0, goodExtensions = 0, nullCutoffs = 0;
 int selDepth = 0, futilityCuts = 0;
 int rootMoveNumber = 0, rootMoveCount = 0;
+bool wantRootMoveText = false;
 char rootMoveText[MoveTextSize] = "";
 int delayCount = 0, zgCount = 0;
 

@@ -199,7 +199,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
         rootMoveNumber = i - begin + 1;
-        moveToText(move, rootMoveText);
+        if (wantRootMoveText) moveToText(move, rootMoveText);
         if (sayMode != 0) {
             char text[MoveTextSize];
             moveToText(move, text);
