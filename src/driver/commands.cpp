@@ -18,7 +18,10 @@
 // Deeper perft runs the undo and move stacks off their ends, and would not finish anyway.
 constexpr int MaxPerftDepth = 20;
 
+// Under xboard the analysis runs until `exit`; at the console it is one search under the st and sd settings,
+// whose result the console user reads before typing on.
 static bool commandAnalyze(InterpreterState& state, const char*) {
+    if (state.xboard) return runAnalysis(state);
     state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
     regenerateRootList();
     return true;
@@ -84,7 +87,8 @@ static bool commandHelp(InterpreterState&, const char*) {
     return true;
 }
 
-static bool commandXboard(InterpreterState&, const char*) {
+static bool commandXboard(InterpreterState& state, const char*) {
+    state.xboard = true;
     std::fputs("\n", stdout);
     return true;
 }
@@ -92,6 +96,7 @@ static bool commandXboard(InterpreterState&, const char*) {
 // The GUI keeps its protocol defaults for every feature not named here. The option shows as a checkbox in
 // the GUI's engine settings, which answers with "option Classic=0|1".
 static bool commandProtover(InterpreterState& state, const char* arguments) {
+    state.xboard = true;
     readNumber(arguments, state.numberArg);
     std::fputs("feature setboard=1\n", stdout);
     std::printf("feature option=\"Classic -check %d\"\n", classicSearchInForce() ? 1 : 0);
@@ -108,6 +113,17 @@ static bool commandNew(InterpreterState& state, const char*) {
 }
 
 static bool commandQuit(InterpreterState&, const char*) { return false; }
+
+// Pondering on and off; it only happens after the xboard handshake (see ponder.cpp).
+static bool commandHard(InterpreterState& state, const char*) {
+    state.ponder = true;
+    return true;
+}
+
+static bool commandEasy(InterpreterState& state, const char*) {
+    state.ponder = false;
+    return true;
+}
 
 static bool commandForce(InterpreterState& state, const char*) {
     state.engineSide = NoColour;
@@ -338,8 +354,8 @@ static constexpr Command commands[] = {
     {"hash", commandHash},
     {"phash", commandPhash},
     {"computer", commandNothing},
-    {"hard", commandNothing},
-    {"easy", commandNothing},
+    {"hard", commandHard},
+    {"easy", commandEasy},
     {"random", commandNothing},
     {"play", commandPlay},
     {"phist", commandPhist},

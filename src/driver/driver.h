@@ -26,6 +26,9 @@ struct InterpreterState {
     bool useBook = true;
     Move currentMove = EmptyMove;
     int numberArg = 0;
+    bool xboard = false;  // a GUI announced the xboard protocol: `analyze` runs until `exit`
+    bool ponder = false;  // `hard`: under xboard the engine thinks on the opponent's time
+    Move expectedReply = EmptyMove;  // the reply the engine's last search expects, for pondering
 };
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";

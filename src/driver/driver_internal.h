@@ -37,6 +37,27 @@ bool readNumber(const char*& text, int& number);
 // 64-bit product clamped to +-NumberLimit: clock figures never overflow.
 int clampedProduct(int number, int factor);
 
+// xboard's analysis mode, from `analyze` to `exit`; false when the session must end (quit, end of input).
+bool runAnalysis(InterpreterState& state);
+
+// Lines a search read and stopped for, which the interpreter carries out before it reads more.
+void deferLine(const char* line);
+bool takeDeferredLine(char* buffer, int size);
+
+// The reply the last search's variation expects to its move `move` (its second move, when the variation
+// starts with `move`); EmptyMove when there is none.
+Move expectedReplyTo(const Move& move);
+
+// The engine's move after its search: the game-end checks, resignation, draw offer, the move itself. True
+// when the program must stop (the board refused the move).
+bool playSearchedMove(InterpreterState& state, const Move& move);
+
+// Pondering under xboard after the engine's move: a search of the position after the expected reply until
+// the opponent moves. A hit makes that search the engine's own and plays its move (and ponders again); a
+// miss takes the expected reply back and leaves the opponent's line for the interpreter. False when the
+// session must end.
+bool ponderOnOpponentTime(InterpreterState& state);
+
 // The clock and depth commands: st, level, sd, time, otim.
 bool commandSt(InterpreterState& state, const char* arguments);
 bool commandLevel(InterpreterState& state, const char* arguments);
@@ -76,6 +97,7 @@ struct GoLimits {
     int depth = -1;
     std::uint64_t nodes = 0;
     bool infinite = false;
+    bool ponder = false;  // the position holds the expected reply; the clocks count from ponderhit
 };
 
 // What the GUI said while a search ran.
@@ -84,6 +106,8 @@ struct UciSearchControl {
     bool stop = false;
     bool quit = false;  // stop, and then end the program
     bool inputEnded = false;  // no stop can come: a limited search runs to its limit, an infinite one stops
+    bool pondering = false;   // `go ponder` before its ponderhit: no time limit, and no bestmove yet
+    TimeBudget ponderBudget{};  // what the search gets at the ponderhit
 };
 extern UciSearchControl uciControl;
 

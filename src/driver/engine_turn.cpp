@@ -67,13 +67,24 @@ static bool announceGameEnd(int score) {
     return false;
 }
 
+Move expectedReplyTo(const Move& move) {
+    if (move.to == NoSquare || pvLength[1] <= 2 || !sameMove(pvTable[1][1], move)) return EmptyMove;
+    return pvTable[1][2];
+}
+
 bool engineTurn(InterpreterState& state) {
     // 1. Book.
+    state.expectedReply = EmptyMove;
     if (playBookMove(state)) return false;
 
     // 2. Search.
     const TimeBudget budget = allocateTime(state);
     const Move move = think(budget.regTime, budget.ovrTime, state.maxDepth, nullptr);
+    state.expectedReply = expectedReplyTo(move);
+    return playSearchedMove(state, move);
+}
+
+bool playSearchedMove(InterpreterState& state, const Move& move) {
     state.currentMove = move;
     const int score = move.score;
 

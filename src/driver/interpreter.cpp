@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
@@ -12,6 +14,18 @@
 #include "search/search.h"
 
 static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// A search stops at the first line that is not its own business, so a few lines at most wait here.
+static std::deque<std::string> deferredLines;
+
+void deferLine(const char* line) { deferredLines.emplace_back(line); }
+
+bool takeDeferredLine(char* buffer, int size) {
+    if (deferredLines.empty()) return false;
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", deferredLines.front().c_str());
+    deferredLines.pop_front();
+    return true;
+}
 
 bool readNumber(const char*& text, int& number) {
     const char* cursor = text;
@@ -105,9 +119,13 @@ void runInterpreter() {
         if (position.side == state.engineSide) {
             if (engineTurn(state)) return;
             // A turn that moved, or ended the game, goes round again; one that could not move reads input.
-            if (position.side != state.engineSide) continue;
+            if (position.side != state.engineSide) {
+                if (state.xboard && state.ponder && !ponderOnOpponentTime(state)) return;
+                continue;
+            }
         }
-        if (!readLine(line, sizeof line)) return;  // end of input ends the session like quit
+        // A line a search stopped for comes first; the end of input ends the session like quit.
+        if (!takeDeferredLine(line, sizeof line) && !readLine(line, sizeof line)) return;
         // A UCI GUI starts with "uci"; from then on the engine speaks its protocol.
         if (firstCommand && isUciCommand(line)) {
             runUci(true);

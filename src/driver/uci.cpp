@@ -120,6 +120,8 @@ void sendIdentity() {
     std::printf("id name VYR\n");
     std::printf("id author the VYR developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
+    std::printf("option name Ponder type check default false\n");
+    std::printf("option name MultiPV type spin default %d min 1 max %d\n", linesWanted, MaxLines);
     std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
     std::printf("option name PersonalityFile type string default <empty>\n");
     std::printf("option name Classic type check default %s\n", classicSearchInForce() ? "true" : "false");
@@ -138,6 +140,16 @@ void setHash(const std::string& value) {
     std::uint32_t size = 1;
     while (size * 2 <= entries) size *= 2;
     if (size - 1 != tt.mask) ttResize(size - 1);
+}
+
+void setMultiPv(const std::string& value) {
+    const char* text = value.c_str();
+    int count = 0;
+    if (!readNumber(text, count) || *text != '\0' || count < 1 || count > MaxLines) {
+        std::printf("info string MultiPV takes a number from 1 to %d, not '%s'\n", MaxLines, value.c_str());
+        return;
+    }
+    linesWanted = count;
 }
 
 void setOwnBook(const std::string& value) {
@@ -208,6 +220,10 @@ void commandSetoption(const char* arguments) {
     else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
     else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
     else if (isClassicOptionName(name)) setClassic(value);
+    else if (equalIgnoringCase(name, "MultiPV")) setMultiPv(value);
+    else if (equalIgnoringCase(name, "Ponder")) {
+        // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
+    }
     else if (!setSearchParamOption(name, value)) std::printf("info string unknown option '%s'\n", name.c_str());
 }
 
@@ -314,7 +330,8 @@ void readInputDuringSearch(bool wait) {
         if (got == LineResult::None) return;
         if (got == LineResult::Ended) {
             uciControl.inputEnded = true;
-            if (uciControl.infinite) uciControl.stop = true;  // nobody is left to say stop
+            // nobody is left to say stop or ponderhit
+            if (uciControl.infinite || uciControl.pondering) uciControl.stop = true;
             return;
         }
         const char* cursor = line.c_str();
@@ -328,7 +345,14 @@ void readInputDuringSearch(bool wait) {
         } else if (word == "quit") {
             uciControl.stop = uciControl.quit = true;
             return;
-        } else if (word.empty() || word == "ponderhit" || word == "debug") {
+        } else if (word == "ponderhit") {
+            // The expected reply was played: the search is the engine's own from now, on its budget.
+            if (uciControl.pondering) {
+                uciControl.pondering = false;
+                ponderHit(uciControl.ponderBudget.regTime, uciControl.ponderBudget.ovrTime);
+                if (wait) return;  // a ponder search that had finished answers at once
+            }
+        } else if (word.empty() || word == "debug") {
             // nothing to do while searching
         } else if (deferredLines.size() < MaxDeferredLines) {
             deferredLines.push_back(line);  // a command for after the search, in the order it came

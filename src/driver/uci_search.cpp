@@ -86,6 +86,22 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
     std::fputs("\n", stdout);
 }
 
+// One of several lines (MultiPV): "info depth seldepth multipv score nodes nps hashfull time pv".
+void reportLine(int line, int score, std::int64_t elapsed, const Move* pv, int length) {
+    const int depth = iterationDepth + 1;
+    char scoreText[24];
+    uciScoreText(score, scoreText, sizeof scoreText);
+    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, selDepth - 1), line, scoreText);
+    printEffort(elapsed);
+    std::fputs(" pv", stdout);
+    for (int k = 0; k < length; ++k) {
+        char text[MoveTextSize];
+        coordinateText(pv[k], text);
+        std::printf(" %s", text);
+    }
+    std::fputs("\n", stdout);
+}
+
 // -- the move to announce -----------------------------------------------------------------------------------
 
 // The book's move for the root position, when it is one the board accepts.
@@ -143,17 +159,22 @@ Move searchWithLimits(const GoLimits& limits) {
     const int maxDepth = limits.depth >= 0 ? limits.depth - 1 : 60;
     inputPoll = pollUciInput;
     iterationReport = reportIteration;
+    lineReport = reportLine;
     nodeLimit = limits.nodes;
     // A small node limit is checked more often, so the search stops close to it.
     pollMask = DefaultPollMask;
     while (limits.nodes != 0 && pollMask > 63 && (pollMask + 1) * 16 > limits.nodes) pollMask >>= 1;
 
     const std::int64_t start = nowMs();
-    const Move best = think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
+    // A ponder search runs without limit until ponderhit hands it the budget (readInputDuringSearch).
+    uciControl.ponderBudget = budget;
+    const Move best = limits.ponder ? think(NumberLimit, 0, maxDepth, nullptr)
+                                    : think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
     const std::int64_t elapsed = nowMs() - start;
 
     inputPoll = keyWaiting;
     iterationReport = nullptr;
+    lineReport = nullptr;
     nodeLimit = 0;
     pollMask = DefaultPollMask;
     regenerateRootList();
@@ -199,6 +220,8 @@ GoLimits readGoLimits(const char* arguments) {
             if (!readCount(cursor, limits.nodes)) printWord("info string go %.*s needs a number\n", word);
         } else if (word == "infinite") {
             limits.infinite = true;
+        } else if (word == "ponder") {
+            limits.ponder = true;
         } else {
             printWord("info string go %.*s is not supported; ignored\n", word);
         }
@@ -238,11 +261,13 @@ bool uciGo(const char* arguments, bool useBook) {
     const GoLimits limits = readGoLimits(arguments);
     uciControl = {};
     uciControl.infinite = limits.infinite;
+    uciControl.pondering = limits.ponder;
     Move best = EmptyMove;
-    const bool fromBook = useBook && !limits.infinite && bookMove(best);
+    const bool fromBook = useBook && !limits.infinite && !limits.ponder && bookMove(best);
     if (!fromBook) best = searchWithLimits(limits);
-    // An infinite search answers only after stop, even when it has finished early.
-    while (limits.infinite && !uciControl.stop) readInputDuringSearch(true);
+    // An infinite search answers only after stop, a ponder search only after stop or ponderhit, even when
+    // either has finished early.
+    while ((limits.infinite || uciControl.pondering) && !uciControl.stop) readInputDuringSearch(true);
     announceBestMove(best, !fromBook);
     return !uciControl.quit;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/move.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
@@ -46,6 +47,11 @@ extern std::uint64_t failHighFirstCount;
 extern int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
     goodExtensions, nullCutoffs;
 extern int selDepth, futilityCuts;
+// The root move being searched, for status reports: its number in the root list (from 1), the list's
+// length, and, while wantRootMoveText is set, the move in algebraic notation.
+extern int rootMoveNumber, rootMoveCount;
+extern bool wantRootMoveText;
+extern char rootMoveText[MoveTextSize];
 extern int delayCount, zgCount;  // printed, never counted
 
 extern int sayMode;  // nonzero: the board at every turn, progress lines and statistics while thinking
@@ -60,10 +66,21 @@ enum class IterationEnd { Exact, FailHigh, FailLow };
 // `elapsed` the milliseconds since think began. It runs at ply 1 with the sorted root list, as printPv needs.
 using IterationReport = void (*)(IterationEnd end, int score, std::int64_t elapsed, const Move& best);
 extern IterationReport iterationReport;  // nullptr: the thinking lines of the console and xboard
+// Several best lines (UCI's MultiPV): how many the selective search looks for, at least 1 (classic: always
+// one). After each iteration the lines are reported best first through lineReport, when it is set: line
+// number from 1, score, milliseconds since think began, the variation.
+constexpr int MaxLines = 256;
+extern int linesWanted;
+using LineReport = void (*)(int line, int score, std::int64_t elapsed, const Move* pv, int length);
+extern LineReport lineReport;
 // The input test of the search's poll: true stops the search. Default keyWaiting: any byte of input stops
 // it and stays unread for the interpreter.
 using InputPoll = bool (*)();
 extern InputPoll inputPoll;
+// Set, a search stopped by its input poll prints no thinking line for the iteration it broke off: in xboard's
+// analysis mode that line would reach the GUI after the move that stopped it, as if it were about the new
+// position.
+extern bool silentWhenStopped;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -92,6 +109,10 @@ int quiesce(int alpha, int beta);
 // The engine's choice in the current position: a root move makeMove accepts, with its score, or a move
 // with `to` = NoSquare when there is none. `expectedMoves` (or nullptr) holds a test suite's best moves.
 Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
+// Pondering: a search started with no time limit on the position after the expected reply becomes, when
+// that reply is played, the engine's own search. Called during it (from the input poll), the search goes on
+// as if it had started now with this budget.
+void ponderHit(int regTime, int ovrTime);
 void extendPvFromHash(const Move& move);
 // `coordinates`: moves as a GUI takes them (e2e4, a7a8q) without check marks, instead of algebraic text.
 void printPv(int depth, int score, bool coordinates = false);

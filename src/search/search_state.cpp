@@ -26,6 +26,9 @@ std::uint64_t nodeLimit = 0;
 std::uint64_t pollMask = 8191;
 IterationReport iterationReport = nullptr;
 InputPoll inputPoll = keyWaiting;
+bool silentWhenStopped = false;
+int linesWanted = 1;
+LineReport lineReport = nullptr;
 
 std::uint64_t nodes = 0;
 std::uint64_t qnodes = 0;
@@ -34,6 +37,9 @@ std::uint64_t failHighFirstCount = 0;
 int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReplyExtensions = 0,
     recaptureExtensions = 0, goodExtensions = 0, nullCutoffs = 0;
 int selDepth = 0, futilityCuts = 0;
+int rootMoveNumber = 0, rootMoveCount = 0;
+bool wantRootMoveText = false;
+char rootMoveText[MoveTextSize] = "";
 int delayCount = 0, zgCount = 0;
 
 int sayMode = 0;

@@ -38,6 +38,25 @@ struct ThinkState {
 
 enum class After { Finish, Next, Repeat };
 
+// A ponder hit that the driver announced and the search has not yet taken on.
+struct PendingHit {
+    bool pending = false;
+    int regTime = 0;
+    int ovrTime = 0;
+    std::int64_t at = 0;
+};
+PendingHit pendingHit;
+
+// From a ponder hit on the search runs as if it had started then, with the budget the hit brought.
+void takePonderHit(ThinkState& t) {
+    if (!pendingHit.pending) return;
+    t.start = pendingHit.at;
+    t.regTime = pendingHit.regTime;
+    t.ovrTime = pendingHit.ovrTime;
+    t.elapsed = nowMs() - t.start;
+    pendingHit.pending = false;
+}
+
 std::uint64_t allNodes() { return nodes + qnodes; }
 
 void printIterationHead(const ThinkState& t, int score) {
@@ -176,8 +195,11 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     bool searchedOne = false;
     bool pvFound = false;
     std::int64_t progressTime = t.elapsed;
+    rootMoveCount = end - begin;
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
+        rootMoveNumber = i - begin + 1;
+        if (wantRootMoveText) moveToText(move, rootMoveText);
         if (sayMode != 0) {
             char text[MoveTextSize];
             moveToText(move, text);
@@ -211,6 +233,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         } else {
             move.score = static_cast<int>(allNodes() / 100 - before);
         }
+        takePonderHit(t);
         t.elapsed = nowMs() - t.start;
         progressTime = t.elapsed;
 
@@ -238,6 +261,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
 
 // Step 7.4, inside the window: the decisions after a completed iteration.
 After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha) {
+    takePonderHit(t);
     if (stopSearch) {
         if (t.stable || t.ovrTime <= 0) return After::Finish;
         deadline += t.ovrTime;
@@ -291,8 +315,11 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     bestScore = best;
     sortMoves();
 
+    const bool silent = stopSearch && silentWhenStopped;
     if (best < rootBeta) {
-        if (iterationReport != nullptr) {
+        if (silent) {
+            // the broken-off iteration is not reported
+        } else if (iterationReport != nullptr) {
             iterationReport(IterationEnd::Exact, best, t.elapsed, t.currentBest);
         } else {
             printIterationHead(t, best);
@@ -307,7 +334,9 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     const bool wasFull = rootBeta >= Infinity;
     if (!t.stable) rootAlpha = -Infinity;
     rootBeta = Infinity;
-    if (iterationReport != nullptr) {
+    if (silent) {
+        // as above
+    } else if (iterationReport != nullptr) {
         iterationReport(IterationEnd::FailHigh, best, t.elapsed, t.currentBest);
     } else {
         char text[MoveTextSize];
@@ -323,6 +352,7 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
 
 // Step 7.5: the iteration failed low; the result move stands.
 After afterFailLow(ThinkState& t, int best) {
+    takePonderHit(t);
     if (stopSearch) {
         if ((t.stable && best <= -Infinity) || t.ovrTime <= 0) return After::Finish;
         deadline += t.ovrTime;
@@ -347,9 +377,114 @@ After afterFailLow(ThinkState& t, int best) {
     return wasFull ? After::Finish : After::Repeat;  // no window is wider than the full one
 }
 
+// -- several best lines ---------------------------------------------------------------------------------------
+
+struct Line {
+    int score = 0;
+    int length = 0;
+    std::array<Move, 64> pv{};
+};
+std::array<Line, MaxLines> lines;
+
+// One iteration for several lines: line k is the best of the root moves not yet lines, searched with the
+// full window, and goes to place k of the root list. Returns the lines completed; fewer than wanted when
+// the search stopped or the legal moves ran out.
+int searchLines(ThinkState& t, int wanted) {
+    const int begin = listBegin();
+    const int end = listEnd();
+    int found = 0;
+    for (int k = 0; k < wanted && begin + k < end; ++k) {
+        moveListEnd[0] = begin + k;  // the moves before place k are lines already
+        rootAlpha = -Infinity;
+        rootBeta = Infinity;
+        int legal = 0;
+        int aboveAlpha = 0;
+        const int best = searchRootMoves(t, legal, aboveAlpha);
+        moveListEnd[0] = begin;
+        if (stopSearch || legal == 0) break;
+        for (int i = begin + k; i < end; ++i) {
+            if (!sameMove(moveStack[i], t.currentBest)) continue;
+            std::swap(moveStack[i], moveStack[begin + k]);
+            break;
+        }
+        Line& line = lines[static_cast<std::size_t>(k)];
+        line.score = best;
+        line.pv[0] = t.currentBest;
+        line.length = 1;
+        if (sameMove(pvTable[1][1], t.currentBest)) {
+            for (int p = 2; p < pvLength[1] && line.length < 63; ++p) {
+                line.pv[static_cast<std::size_t>(line.length++)] = pvTable[1][p];
+            }
+        }
+        found = k + 1;
+    }
+    return found;
+}
+
+// The lines best first (a later line may have scored above an earlier one), the root list in their order
+// and the rest after them by effort, as the next iteration searches them.
+void orderLines(int found) {
+    const int begin = listBegin();
+    for (std::size_t k = 1; k < static_cast<std::size_t>(found); ++k) {
+        for (std::size_t j = k; j > 0 && lines[j].score > lines[j - 1].score; --j) {
+            std::swap(lines[j], lines[j - 1]);
+            std::swap(moveStack[begin + static_cast<int>(j)], moveStack[begin + static_cast<int>(j) - 1]);
+        }
+    }
+    for (int k = 0; k < found; ++k) moveStack[begin + k].score = 1000000 - k;
+    sortMoves();
+}
+
+// Iterative deepening for several lines. It keeps to the regular time (no overtime, no easy move): the lines
+// are for analysis. A stopped iteration's completed lines stand if the first of them is complete.
+Move thinkLines(ThinkState& t) {
+    for (;;) {
+        if (iterationDepth > t.maxDepth) break;
+        const int begin = listBegin();
+        const int end = listEnd();
+        if (begin == end || t.result.to == NoSquare) {
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        const int found = searchLines(t, linesWanted);
+        if (found == 0) {
+            if (stopSearch) break;
+            Move none = t.result;
+            none.to = NoSquare;
+            return none;
+        }
+        orderLines(found);
+        takePonderHit(t);
+        t.elapsed = nowMs() - t.start;
+        t.result = moveStack[begin];
+        t.result.score = bestScore = lines[0].score;
+        if (lineReport != nullptr) {
+            for (int k = 0; k < found; ++k) {
+                const Line& line = lines[static_cast<std::size_t>(k)];
+                lineReport(k + 1, line.score, t.elapsed, line.pv.data(), line.length);
+            }
+            std::fflush(stdout);
+        }
+        t.lastCompleted = iterationDepth;
+        if (stopSearch || t.elapsed > t.regTime) break;
+        if (iterationDepth > 1 && std::abs(lines[0].score) > Infinity - iterationDepth) break;
+        if (end - begin < 2) break;
+        iterationDepth += 1;
+    }
+    return t.result;
+}
+
 }  // namespace
 
+void ponderHit(int regTime, int ovrTime) {
+    pendingHit = {true, regTime, ovrTime, nowMs()};
+    deadline = pendingHit.at + regTime - DeadlineMargin;
+}
+
 Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
+    pendingHit.pending = false;
     ThinkState t;
     t.regTime = regTime;
     t.ovrTime = ovrTime;
@@ -360,6 +495,14 @@ Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
 
     startThinking(t);
     resetStatistics();
+
+    // Several lines: the selective search only, and not for the test suites' expected moves.
+    if (linesWanted > 1 && searchParams.selective != 0 && expectedMoves == nullptr) {
+        Move result = thinkLines(t);
+        result.score = bestScore;
+        writeLogRecord(t);
+        return result;
+    }
 
     for (;;) {
         if (iterationDepth > t.maxDepth) break;

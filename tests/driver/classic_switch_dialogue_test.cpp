@@ -100,8 +100,10 @@ TEST(ClassicSwitchDialogue, EachProtocolSwitchesToTheOriginalSearch) {
     const SwitchRun runs[] = {
         {"console command", {}, "classic on\nsd 6\nanalyze\n", banner},
         {"xboard command", {"xboard"}, "classic on\nsd 6\nanalyze\n", ""},
-        // What xboard sends once its engine settings hold the checkbox.
-        {"xboard option", {"xboard"}, "xboard\nprotover 2\noption Classic=1\nsd 6\nanalyze\n", "\n" + xboardFeatures},
+        // What xboard sends once its engine settings hold the checkbox; after the handshake `analyze` would
+        // run until exit, so a hint searches instead.
+        {"xboard option", {"xboard"}, "xboard\nprotover 2\noption Classic=1\nsd 6\nhint\n",
+         "\n" + xboardFeatures + "Hint: b1c3\n"},
     };
     for (const SwitchRun& run : runs) {
         SCOPED_TRACE(run.name);

@@ -19,6 +19,8 @@ const std::string identity =
     "id name VYR\n"
     "id author the VYR developers\n"
     "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
@@ -166,6 +168,63 @@ TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
     run = runUci("position startpos\ngo infinite\n");
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// go ponder answers only after ponderhit or stop, however early its search is done; ponderhit hands the
+// search the clock's budget, so from then on it ends by itself.
+TEST(UciDialogue, PonderSearchAnswersAfterPonderhitOrStop) {
+    const std::string pondering = "position startpos moves e2e4\ngo ponder depth 1 wtime 1000 btime 1000\n";
+    const auto isBlackMove = [](const std::string& move) { return move.size() == 4 && move[1] >= '7'; };
+    for (const char* end : {"ponderhit\n", "stop\n"}) {
+        SCOPED_TRACE(end);
+        const VyrRun run = runUci(pondering + "isready\n" + end + "isready\n");
+        const std::string rest = withoutSearchInfo(run.output);
+        const std::string move = bestMove(run.output);
+        EXPECT_TRUE(isBlackMove(move)) << run.output;
+        ASSERT_EQ(rest.rfind("readyok\nbestmove " + move, 0), 0u) << rest;
+        EXPECT_EQ(rest.substr(rest.size() - 9), "\nreadyok\n");
+    }
+
+    // The hit arrives while the search runs; the budget of a two-second clock ends it, far inside the timeout.
+    VyrRun run = runUci("position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\nponderhit\n", 20);
+    EXPECT_TRUE(isBlackMove(bestMove(run.output))) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+
+    // With the input at its end nobody can say ponderhit or stop: the search ends and the program with it.
+    run = runUci("position startpos moves e2e4\ngo ponder wtime 9000000 btime 9000000\n", 20);
+    EXPECT_TRUE(isBlackMove(bestMove(run.output))) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+// MultiPV: each iteration reports its lines best first with `multipv k`; the one winning move (the back-rank
+// mate) is line 1 and the bestmove, two worse moves follow. Classic keeps to one line.
+TEST(UciDialogue, SeveralLinesBestFirst) {
+    const std::string go = "setoption name MultiPV value 3\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 3\n";
+    const VyrRun run = runUci(go);
+    std::vector<std::string> last(4);  // the last line reported under each number
+    for (const std::string& line : linesOf(run.output)) {
+        const long long number = infoField(line, "multipv");
+        if (number >= 1 && number <= 3) last[static_cast<std::size_t>(number)] = line;
+        EXPECT_FALSE(number > 3) << line;
+    }
+    EXPECT_NE(last[1].find(" score mate 1 "), std::string::npos) << run.output;
+    EXPECT_NE(last[1].find(" pv d1d8"), std::string::npos) << run.output;
+    std::set<std::string> firstMoves;
+    for (int k = 1; k <= 3; ++k) {
+        const std::size_t pv = last[static_cast<std::size_t>(k)].find(" pv ");
+        ASSERT_NE(pv, std::string::npos) << run.output;
+        firstMoves.insert(last[static_cast<std::size_t>(k)].substr(pv + 4, 4));
+        if (k > 1) EXPECT_NE(last[static_cast<std::size_t>(k)].find(" score cp "), std::string::npos);
+    }
+    EXPECT_EQ(firstMoves.size(), 3u);
+    EXPECT_EQ(bestMove(run.output), "d1d8");
+
+    EXPECT_EQ(runClassicUci(go).output.find("multipv"), std::string::npos);
+    // No more lines than legal moves: Kxb2 is the only one.
+    const VyrRun single = runUci("setoption name MultiPV value 5\nposition fen 7k/8/8/8/8/8/1q6/K7 w - -\ngo depth 3\n");
+    EXPECT_NE(single.output.find(" multipv 1 "), std::string::npos) << single.output;
+    EXPECT_EQ(single.output.find(" multipv 2 "), std::string::npos) << single.output;
+    EXPECT_EQ(bestMove(single.output), "a1b2");
 }
 
 TEST(UciDialogue, QuitDuringASearchEndsTheProgram) {

@@ -176,7 +176,8 @@ TEST(Uci, OwnBookAndUnknownOptions) {
     EXPECT_EQ(execute("setoption name ownbook value TRUE\n"), "");
     EXPECT_NE(execute("uci\n").find(bookOn), std::string::npos);
 
-    EXPECT_EQ(execute("setoption name Ponder value true\n"), "info string unknown option 'Ponder'\n");
+    EXPECT_EQ(execute("setoption name Ponder value true\n"), "");  // the GUI decides when to ponder
+    EXPECT_EQ(execute("setoption name Pondering value true\n"), "info string unknown option 'Pondering'\n");
     EXPECT_EQ(execute("setoption name Clear  Hash\n"), "info string unknown option 'Clear  Hash'\n");
     EXPECT_EQ(execute("setoption Hash value 1\n"), "info string setoption needs 'name'\n");
 }
@@ -324,7 +325,6 @@ TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
 
     const std::string output = captureStdout([&] { limits = readGoLimits("ponder wtime x depth 3 nodes mate 2"); });
     EXPECT_EQ(output,
-              "info string go ponder is not supported; ignored\n"
               "info string go wtime needs a number\n"
               "info string go x is not supported; ignored\n"
               "info string go nodes needs a number\n"
@@ -333,6 +333,7 @@ TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
     EXPECT_EQ(limits.depth, 3);
     EXPECT_EQ(limits.wtime, -1);
     EXPECT_EQ(limits.nodes, 0u);
+    EXPECT_TRUE(limits.ponder);
 }
 
 }  // namespace

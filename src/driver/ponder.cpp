@@ -1,0 +1,123 @@
+// driver/ponder: thinking on the opponent's time under xboard (`hard`). After its move the engine plays the
+// reply its variation expects and searches the position after it with no time limit. The opponent's move
+// decides: the expected one turns that search into the engine's own, on the clock from that moment; any
+// other line stops it, the expected reply is taken back and the interpreter carries the line out.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/driver_internal.h"
+#include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+struct Ponder {
+    InterpreterState* state = nullptr;
+    char expectedText[MoveTextSize] = "";  // the expected reply as the GUI sends it
+    bool hit = false;                      // the opponent played it
+    bool stopped = false;                  // another line came: the search must end
+    bool inputEnded = false;
+};
+Ponder ponder;
+
+// The line's first word, and whether it is the expected reply (plain, or after "usermove").
+bool isExpectedReply(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    if (std::strncmp(line, "usermove ", 9) == 0) line += 9;
+    const std::size_t length = std::strlen(ponder.expectedText);
+    if (std::strncmp(line, ponder.expectedText, length) != 0) return false;
+    const char after = line[length];
+    return after == '\0' || after == '\n' || after == '\r' || after == ' ' || after == '\t';
+}
+
+bool isClockLine(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return std::strncmp(line, "time ", 5) == 0 || std::strncmp(line, "otim ", 5) == 0;
+}
+
+// One line read while pondering: the clocks are set at once, the expected reply is a hit, anything else
+// stops the search and waits for the interpreter.
+void takePonderLine(const char* line) {
+    InterpreterState& state = *ponder.state;
+    if (isClockLine(line)) {
+        executeLine(state, line);
+    } else if (!ponder.hit && isExpectedReply(line)) {
+        ponder.hit = true;
+        countHalfMove(state);  // the reply counts as the typed move it is
+        const TimeBudget budget = allocateTime(state);
+        ponderHit(budget.regTime, budget.ovrTime);
+    } else {
+        deferLine(line);
+        ponder.stopped = true;
+    }
+}
+
+bool pollPonderInput() {
+    char line[256];
+    while (!ponder.stopped) {
+        const WaitingInput got = readWaitingLine(line, sizeof line);
+        if (got == WaitingInput::None) return false;
+        if (got == WaitingInput::Ended) {
+            ponder.inputEnded = ponder.stopped = true;
+        } else {
+            takePonderLine(line);
+        }
+    }
+    return true;
+}
+
+// Plays the expected reply on the board; false when it is not a legal move here.
+bool playExpectedReply(const Move& reply) {
+    for (int i = listBegin(); i < listEnd(); ++i) {
+        if (!sameMove(moveStack[i], reply)) continue;
+        if (!makeMove(moveStack[i])) return false;
+        regenerateRootList();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ponderOnOpponentTime(InterpreterState& state) {
+    while (state.engineSide == White || state.engineSide == Black) {
+        const Move expected = state.expectedReply;
+        if (expected.to == NoSquare || position.side == state.engineSide || !playExpectedReply(expected)) {
+            return true;
+        }
+        ponder = {};
+        ponder.state = &state;
+        coordinateText(expected, ponder.expectedText);
+
+        // 1. Search until the opponent's line decides (or the search ends by itself: then wait for it).
+        const InputPoll previousPoll = inputPoll;
+        inputPoll = pollPonderInput;
+        silentWhenStopped = true;
+        const Move move = think(NumberLimit, 0, state.maxDepth, nullptr);
+        silentWhenStopped = false;
+        inputPoll = previousPoll;
+        char line[256];
+        while (!ponder.hit && !ponder.stopped) {
+            if (!readLine(line, sizeof line)) ponder.inputEnded = ponder.stopped = true;
+            else takePonderLine(line);
+        }
+
+        // 2. A miss: the board goes back to the position after the engine's move.
+        if (!ponder.hit) {
+            unmakeMove();
+            regenerateRootList();
+            return !ponder.inputEnded;
+        }
+
+        // 3. A hit: the reply is the game's move and the search's move is the engine's answer.
+        trimGameHistory();
+        regenerateRootList();
+        state.expectedReply = expectedReplyTo(move);
+        if (playSearchedMove(state, move)) return false;
+        // A line that stopped the search after the hit goes to the interpreter before anything else.
+        if (ponder.stopped) return !ponder.inputEnded;
+    }
+    return true;
+}

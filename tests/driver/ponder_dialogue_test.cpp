@@ -1,0 +1,79 @@
+// Pondering under xboard through the real binary: after its move the engine searches the position after the
+// reply it expects; that reply makes the ponder search its own (no new search), any other move is taken as
+// it comes (a new search), and `easy` or the console leave the opponent's time alone.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/dialogue.h"
+
+namespace {
+
+// Out of any book, so that every move is searched; at depth 3 the searches are the same in both protocols.
+const std::string position = "2r3k1/pp3ppp/2n1b3/3p4/3P4/2N1BN2/PP3PPP/2R3K1 w - -";
+
+// The engine's move and the reply it expects, from UCI's `bestmove M ponder R` for the same search.
+std::pair<std::string, std::string> moveAndExpectedReply() {
+    const VyrRun run = runVyr({"uci"}, "setoption name OwnBook value false\nposition fen " + position + "\ngo depth 3\n",
+                              {smallIni});
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(run.output, found, std::regex("bestmove (\\S+) ponder (\\S+)"))) << run.output;
+    return {found[1], found[2]};
+}
+
+// Searches begun: each starts with its depth-1 line.
+int searchesBegun(const std::string& output) {
+    const std::regex first("(^|\n) 1 +-?\\d+ +\\d+ +\\d+ ");
+    return static_cast<int>(std::distance(std::sregex_iterator(output.begin(), output.end(), first),
+                                          std::sregex_iterator()));
+}
+
+int movesPlayed(const std::string& output) {
+    const std::regex move("(^|\n)move ");
+    return static_cast<int>(std::distance(std::sregex_iterator(output.begin(), output.end(), move),
+                                          std::sregex_iterator()));
+}
+
+struct PonderCase {
+    const char* name;
+    const char* mode;  // hard or easy
+    bool expectedReply;
+    int searches;  // the first move's, then per reply: a ponder search, or a fresh one, or both
+};
+
+TEST(PonderDialogue, TheExpectedReplyContinuesThePonderSearch) {
+    const auto [move, expected] = moveAndExpectedReply();
+    const std::string other = expected == "a7a6" ? "h7h6" : "a7a6";
+    const PonderCase cases[] = {
+        // Own move, ponder; the hit plays the ponder search's move, then it ponders again until `force`.
+        {"hit", "hard", true, 3},
+        // Own move, ponder; the other reply is searched afresh, and pondered on after the answer.
+        {"miss", "hard", false, 4},
+        // No pondering: the first search and the one after the reply.
+        {"easy", "easy", true, 2},
+    };
+    for (const PonderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = c.expectedReply ? expected : other;
+        const VyrRun run = runVyr({"xboard"},
+                                  "xboard\nprotover 2\n" + std::string(c.mode) + "\nsd 3\nforce\nsetboard " + position +
+                                      "\ngo\n" + reply + "\nforce\nfen\nquit\n",
+                                  {smallIni});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.output.find("\nmove " + move + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(movesPlayed(run.output), 2) << run.output;
+        EXPECT_EQ(searchesBegun(run.output), c.searches) << run.output;
+        // `force` ends the last ponder search and takes its expected reply back: Black is to move.
+        EXPECT_TRUE(std::regex_search(run.output, std::regex("\n\\S+ b - -\n$"))) << run.output;
+    }
+}
+
+// Without the xboard handshake `hard` changes nothing: the console never ponders.
+TEST(PonderDialogue, TheConsoleNeverPonders) {
+    const VyrRun run = runVyr({}, "hard\nsd 3\nforce\nsetboard " + position + "\ngo\nquit\n", {smallIni});
+    EXPECT_EQ(searchesBegun(run.output), 1) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+}
+
+}  // namespace
