@@ -3,7 +3,8 @@
 // `analyze` (no xboard handshake) stays one search under st and sd; the engine-turn dialogues check that.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "driver/dialogue.h"
@@ -32,14 +33,16 @@ TEST(AnalysisDialogue, FollowsTheBoardUntilExit) {
         SCOPED_TRACE(c.name);
         const VyrRun run = runVyr({"xboard"}, handshake + c.input + ".\nexit\nfen\nquit\n", {smallIni});
         EXPECT_EQ(run.exitStatus, 0);
-        std::smatch status;
-        ASSERT_TRUE(std::regex_search(run.output, status, std::regex("stat01: (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) ")))
-            << run.output;
-        EXPECT_EQ(std::stoi(status[5]), c.rootMoves);
-        EXPECT_LE(std::stoi(status[4]), c.rootMoves);  // moves left of the total
+        const std::size_t status = run.output.find("stat01: ");
+        ASSERT_NE(status, std::string::npos) << run.output;
+        std::istringstream fields(run.output.substr(status + 8));
+        long long centiseconds = -1, nodes = -1, depth = -1, left = -1, total = -1;
+        ASSERT_TRUE(fields >> centiseconds >> nodes >> depth >> left >> total) << run.output;
+        EXPECT_EQ(total, c.rootMoves);
+        EXPECT_LE(left, total);
         // The same poll reads `.` and `exit`: the search stops without a line for its broken-off iteration,
         // which would reach the GUI as if it were about what follows, and nothing more is searched.
-        const std::size_t statusEnd = run.output.find('\n', status.position(0)) + 1;
+        const std::size_t statusEnd = run.output.find('\n', status) + 1;
         EXPECT_EQ(run.output.substr(statusEnd), c.finalBoard) << run.output;
         EXPECT_EQ(run.output.find("move "), std::string::npos) << run.output;  // analysis plays nothing
     }
@@ -52,7 +55,9 @@ TEST(AnalysisDialogue, QuitOrTheEndOfInputEndsIt) {
         SCOPED_TRACE(tail);
         const VyrRun run = runVyr({"xboard"}, handshake + tail, {smallIni});
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_TRUE(std::regex_search(run.output, std::regex("\n +1 +-?\\d+ +\\d+ +\\d+ +\\S"))) << run.output;
+        const std::vector<std::string> lines = outputLines(run.output);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return isThinkingLine(l, 1); }))
+            << run.output;
         EXPECT_EQ(run.output.find("illegal"), std::string::npos) << run.output;
     }
 }
@@ -61,8 +66,12 @@ TEST(AnalysisDialogue, QuitOrTheEndOfInputEndsIt) {
 TEST(AnalysisDialogue, SdLimitsTheDepth) {
     const VyrRun run = runVyr({"xboard"}, handshake + "sd 3\nanalyze\n.\nexit\nquit\n", {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("\n +3 +-?\\d+ +\\d+ +\\d+ +\\S")));
-    EXPECT_FALSE(std::regex_search(run.output, std::regex("\n +4 +-?\\d+ +\\d+ +\\d+ +\\S"))) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    const auto deepest = [&](int depth) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return isThinkingLine(l, depth); });
+    };
+    EXPECT_TRUE(deepest(3)) << run.output;
+    EXPECT_FALSE(deepest(4)) << run.output;
 }
 
 }  // namespace

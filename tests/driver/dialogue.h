@@ -1,7 +1,9 @@
 // Texts and files shared by the driver's dialogues with the vyr binary.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_vyr.h"
 
@@ -18,6 +20,25 @@ inline const std::string xboardFeatures =
 
 // Small tables keep every run quick; the values after the masks stay built in.
 inline const VyrFile smallIni = {"default.ini", "1023 1023\n"};
+
+// The lines of an output, without their line ends.
+inline std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// Whether a line is a thinking line of the console and xboard ("depth score centiseconds nodes pv...") of
+// this depth; any depth when `depth` is 0.
+inline bool isThinkingLine(const std::string& line, int depth = 0) {
+    std::istringstream words(line);
+    long long number[4];
+    for (long long& n : number)
+        if (!(words >> n)) return false;
+    std::string move;
+    return words >> move && (depth == 0 || number[0] == depth);
+}
 
 // What the engine answers in xboard mode (no banner) with the small default.ini; "exit N" is appended
 // when it does not end with status 0.

@@ -3,7 +3,8 @@
 // it comes (a new search), and `easy` or the console leave the opponent's time alone.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "driver/dialogue.h"
@@ -17,22 +18,27 @@ const std::string position = "2r3k1/pp3ppp/2n1b3/3p4/3P4/2N1BN2/PP3PPP/2R3K1 w -
 std::pair<std::string, std::string> moveAndExpectedReply() {
     const VyrRun run = runVyr({"uci"}, "setoption name OwnBook value false\nposition fen " + position + "\ngo depth 3\n",
                               {smallIni});
-    std::smatch found;
-    EXPECT_TRUE(std::regex_search(run.output, found, std::regex("bestmove (\\S+) ponder (\\S+)"))) << run.output;
-    return {found[1], found[2]};
+    std::string word, move, ponder, reply;
+    const std::size_t found = run.output.find("bestmove ");
+    EXPECT_NE(found, std::string::npos) << run.output;
+    if (found == std::string::npos) return {};
+    std::istringstream words(run.output.substr(found));
+    words >> word >> move >> ponder >> reply;
+    EXPECT_EQ(ponder, "ponder") << run.output;
+    return {move, reply};
 }
 
 // Searches begun: each starts with its depth-1 line.
 int searchesBegun(const std::string& output) {
-    const std::regex first("(^|\n) 1 +-?\\d+ +\\d+ +\\d+ ");
-    return static_cast<int>(std::distance(std::sregex_iterator(output.begin(), output.end(), first),
-                                          std::sregex_iterator()));
+    const std::vector<std::string> lines = outputLines(output);
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return isThinkingLine(line, 1); }));
 }
 
 int movesPlayed(const std::string& output) {
-    const std::regex move("(^|\n)move ");
-    return static_cast<int>(std::distance(std::sregex_iterator(output.begin(), output.end(), move),
-                                          std::sregex_iterator()));
+    const std::vector<std::string> lines = outputLines(output);
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("move ", 0) == 0; }));
 }
 
 struct PonderCase {
@@ -65,7 +71,9 @@ TEST(PonderDialogue, TheExpectedReplyContinuesThePonderSearch) {
         EXPECT_EQ(movesPlayed(run.output), 2) << run.output;
         EXPECT_EQ(searchesBegun(run.output), c.searches) << run.output;
         // `force` ends the last ponder search and takes its expected reply back: Black is to move.
-        EXPECT_TRUE(std::regex_search(run.output, std::regex("\n\\S+ b - -\n$"))) << run.output;
+        const std::vector<std::string> lines = outputLines(run.output);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().substr(lines.back().size() - 6), " b - -") << run.output;
     }
 }
 
