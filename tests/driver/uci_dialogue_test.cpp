@@ -214,7 +214,9 @@ TEST(UciDialogue, SeveralLinesBestFirst) {
         const std::size_t pv = last[static_cast<std::size_t>(k)].find(" pv ");
         ASSERT_NE(pv, std::string::npos) << run.output;
         firstMoves.insert(last[static_cast<std::size_t>(k)].substr(pv + 4, 4));
-        if (k > 1) EXPECT_NE(last[static_cast<std::size_t>(k)].find(" score cp "), std::string::npos);
+        if (k > 1) {
+            EXPECT_NE(last[static_cast<std::size_t>(k)].find(" score cp "), std::string::npos);
+        }
     }
     EXPECT_EQ(firstMoves.size(), 3u);
     EXPECT_EQ(bestMove(run.output), "d1d8");
