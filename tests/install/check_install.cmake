@@ -2,7 +2,7 @@
 # program, the default personality, the manual page, the documents and xboard's plugin file must be where
 # the install rules put them, and the engine must find its installed personality unless the working
 # directory has one. The folders are the build's own (BINDIR and the rest, relative to the prefix).
-#   cmake -DBUILD_DIR=<build tree> -DSCRATCH=<empty scratch directory> -DBINDIR=... -DDATADIR=...
+#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<source tree> -DSCRATCH=<empty scratch directory> -DBINDIR=... -DDATADIR=...
 #         -DVYR_DATADIR=... -DMANDIR=... -DDOCDIR=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,10 +24,17 @@ foreach(path ${program} ${prefix}/${VYR_DATADIR}/default.ini ${manual} ${plugin}
   endif()
 endforeach()
 
-# xboard reads the plugin as: the format line, the command that starts the engine, the variants.
+# The plugin file is installed as written in packaging/; xboard reads its second line as the command that
+# starts the engine.
 file(STRINGS ${plugin} lines)
-if(NOT lines STREQUAL "plugin spec 0.0;vyr xboard;chess")
+file(STRINGS ${SOURCE_DIR}/packaging/vyr.eng written)
+list(LENGTH lines count)
+if(NOT lines STREQUAL written OR count LESS 3)
   message(FATAL_ERROR "unexpected plugin file: ${lines}")
+endif()
+list(GET lines 1 command)
+if(NOT command STREQUAL "vyr xboard")
+  message(FATAL_ERROR "the plugin file starts the engine with '${command}'")
 endif()
 
 # Runs the installed engine in `directory` on the input "uci"; its output goes to `result`.
