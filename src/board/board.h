@@ -111,7 +111,7 @@ struct DifferenceTable {
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
-extern Position position;
+extern constinit thread_local Position position;  // each search thread has its own
 
 // Fixed key material, also read by the opening book: it must never change.
 extern const std::array<std::uint64_t, 1024> randomTable;
@@ -165,6 +165,14 @@ void unmakeNullMove();
 // history (nothing to take back); refused, with a message, when the side that would no longer be to move
 // stands in check.
 bool setSideToMove(int colour);
+// Search threads: a helper starts from a copy of the engine's position, taken on the engine's thread.
+struct PositionCopy {
+    Position position;
+    std::uint64_t attackStamps;  // the stamps the copy's thread has handed out
+};
+void copyPosition(PositionCopy& copy);
+// This thread's position becomes the copy; the attack maps it saved for unmake count as stale.
+void adoptPosition(const PositionCopy& copy);
 void mirrorPosition();           // colours exchanged, then rebuilt through FEN; the caller builds the list
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 

@@ -50,7 +50,7 @@ inline const CastleGeometry& castleFor(int colour, int kind) {
 // The attack words of the on-board squares as they stood before each move on the undo stack: unmake
 // copies them back instead of recomputing the changed pieces' attacks a second time. Copying 64 words in
 // wide loads and stores costs less than flipping the changed bits back one by one.
-extern std::uint32_t attackHistory[UndoCapacity][64];
+extern constinit thread_local std::uint32_t attackHistory[UndoCapacity][64];
 
 #if defined(__AVX2__)
 inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
@@ -74,8 +74,8 @@ inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from,
 #endif
 
 // The stamp (Position::attacksStamp) of each saved copy, and the last stamp handed out.
-extern std::uint64_t attackHistoryStamp[UndoCapacity];
-extern std::uint64_t lastAttacksStamp;
+extern constinit thread_local std::uint64_t attackHistoryStamp[UndoCapacity];
+extern constinit thread_local std::uint64_t lastAttacksStamp;
 
 // Every move tried at one node starts from the same map, which unmake has just put back from the copy:
 // only the first one needs to save it.

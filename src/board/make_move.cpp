@@ -27,9 +27,9 @@ static constexpr std::array<int, 128> castleMask = [] {
     return mask;
 }();
 
-alignas(64) std::uint32_t attackHistory[UndoCapacity][64];
-std::uint64_t attackHistoryStamp[UndoCapacity];
-std::uint64_t lastAttacksStamp;
+alignas(64) constinit thread_local std::uint32_t attackHistory[UndoCapacity][64];
+constinit thread_local std::uint64_t attackHistoryStamp[UndoCapacity];
+constinit thread_local std::uint64_t lastAttacksStamp;
 
 // The kinds of the short path: Capture, Quiet, PawnPush, PawnDoublePush.
 constexpr unsigned plainKinds = 1u << Capture | 1u << Quiet | 1u << PawnPush | 1u << PawnDoublePush;

@@ -20,7 +20,7 @@ static constexpr Position loadedPosition() {
     return p;
 }
 
-constinit Position position = loadedPosition();
+constinit thread_local Position position = loadedPosition();
 
 bool inCheck() {
     if (position.attacksPending) return pendingMoveChecks();
@@ -166,4 +166,17 @@ void trimGameHistory() {
     std::memmove(&attackHistoryStamp[1], &attackHistoryStamp[1 + dropped],
                  sizeof attackHistoryStamp[0] * MaxGameRecords);
     p.undoCount -= dropped;
+}
+
+void copyPosition(PositionCopy& copy) {
+    copy.position = position;
+    copy.attackStamps = lastAttacksStamp;
+}
+
+void adoptPosition(const PositionCopy& copy) {
+    position = copy.position;
+    // New stamps follow the copy's, and no saved map may pass for the current one: unmake would bring back
+    // a map of another position.
+    lastAttacksStamp = copy.attackStamps;
+    for (std::uint64_t& stamp : attackHistoryStamp) stamp = ~std::uint64_t{0};
 }

@@ -33,7 +33,7 @@ std::string_view firstWordOf(const std::string& line) {
 void printStatus() {
     const std::int64_t centiseconds = (nowMs() - analysisStart) / 10;
     std::printf("stat01: %lld %llu %d %d %d %s\n", static_cast<long long>(centiseconds),
-                static_cast<unsigned long long>(nodes + qnodes), iterationDepth + 1,
+                static_cast<unsigned long long>(nodes + qnodes + helperNodeCount()), iterationDepth + 1,
                 rootMoveCount - rootMoveNumber, rootMoveCount, rootMoveText);
     std::fflush(stdout);
 }

@@ -47,6 +47,8 @@ static constexpr const char* benchPositions[] = {
     "2br2k1/2q3rn/p2NppQ1/2p1P3/Pp5R/4P3/1P3PPP/3R2K1 w - -",
 };
 
+std::span<const char* const> benchFens() { return benchPositions; }
+
 void prepareBench() {
     initTables();
     personality = defaultPersonality;
@@ -54,6 +56,7 @@ void prepareBench() {
     pawnHashResize((1u << 14) - 1);
     pollConsole = false;
     sayMode = 0;
+    searchThreads = 1;  // the signature is a one-thread count
 }
 
 BenchResult runBenchPositions(int depth) {

@@ -1,5 +1,6 @@
 // driver/commands: the interpreter's command table and the actions of its commands, console and xboard
 // protocol alike. Texts are printed byte for byte as GUIs and scripts expect them, misspellings included.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +100,7 @@ static bool commandProtover(InterpreterState& state, const char* arguments) {
     state.xboard = true;
     readNumber(arguments, state.numberArg);
     std::fputs("feature setboard=1\n", stdout);
+    std::fputs("feature smp=1\n", stdout);
     std::printf("feature option=\"Classic -check %d\"\n", classicSearchInForce() ? 1 : 0);
     std::fputs("feature done=1\n", stdout);
     return true;
@@ -122,6 +124,14 @@ static bool commandHard(InterpreterState& state, const char*) {
 
 static bool commandEasy(InterpreterState& state, const char*) {
     state.ponder = false;
+    return true;
+}
+
+// "cores N": the search's threads, limited to what the engine has; text that is no number changes nothing,
+// as for sd.
+static bool commandCores(InterpreterState&, const char* arguments) {
+    int cores = 0;
+    if (readNumber(arguments, cores)) searchThreads = std::clamp(cores, 1, MaxSearchThreads);
     return true;
 }
 
@@ -355,6 +365,7 @@ static constexpr Command commands[] = {
     {"phash", commandPhash},
     {"computer", commandNothing},
     {"hard", commandHard},
+    {"cores", commandCores},
     {"easy", commandEasy},
     {"random", commandNothing},
     {"play", commandPlay},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "board/move.h"
@@ -42,6 +43,8 @@ struct BenchResult {
 };
 
 // -- operations ---------------------------------------------------------------------------------------------
+
+std::span<const char* const> benchFens();  // the benchmark's positions
 
 // The whole program: start-up, command line, interpreter, suite or benchmark. Returns the exit status,
 // always 0.

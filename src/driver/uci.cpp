@@ -120,6 +120,7 @@ void sendIdentity() {
     std::printf("id name VYR\n");
     std::printf("id author the VYR developers\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
+    std::printf("option name Threads type spin default %d min 1 max %d\n", searchThreads, MaxSearchThreads);
     std::printf("option name Ponder type check default false\n");
     std::printf("option name MultiPV type spin default %d min 1 max %d\n", linesWanted, MaxLines);
     std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
@@ -142,14 +143,20 @@ void setHash(const std::string& value) {
     if (size - 1 != tt.mask) ttResize(size - 1);
 }
 
-void setMultiPv(const std::string& value) {
+// A count option's value: a whole number from 1 to `most`, or false after a message naming the option.
+bool readCountOption(const char* name, const std::string& value, int most, int& count) {
     const char* text = value.c_str();
-    int count = 0;
-    if (!readNumber(text, count) || *text != '\0' || count < 1 || count > MaxLines) {
-        std::printf("info string MultiPV takes a number from 1 to %d, not '%s'\n", MaxLines, value.c_str());
-        return;
-    }
-    linesWanted = count;
+    if (readNumber(text, count) && *text == '\0' && count >= 1 && count <= most) return true;
+    std::printf("info string %s takes a number from 1 to %d, not '%s'\n", name, most, value.c_str());
+    return false;
+}
+
+void setMultiPv(const std::string& value) {
+    if (int count = 0; readCountOption("MultiPV", value, MaxLines, count)) linesWanted = count;
+}
+
+void setThreads(const std::string& value) {
+    if (int count = 0; readCountOption("Threads", value, MaxSearchThreads, count)) searchThreads = count;
 }
 
 void setOwnBook(const std::string& value) {
@@ -221,6 +228,7 @@ void commandSetoption(const char* arguments) {
     else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
     else if (isClassicOptionName(name)) setClassic(value);
     else if (equalIgnoringCase(name, "MultiPV")) setMultiPv(value);
+    else if (equalIgnoringCase(name, "Threads")) setThreads(value);
     else if (equalIgnoringCase(name, "Ponder")) {
         // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
     }

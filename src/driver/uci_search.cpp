@@ -58,7 +58,7 @@ std::uint64_t permill(std::uint64_t part, std::uint64_t whole) {
 
 // " nodes N nps N hashfull N time N": the search's effort so far, `elapsed` milliseconds after its start.
 void printEffort(std::int64_t elapsed) {
-    const std::uint64_t all = nodes + qnodes;
+    const std::uint64_t all = nodes + qnodes + helperNodeCount();
     const std::int64_t time = std::max<std::int64_t>(elapsed, 0);
     const std::uint64_t nps = all * 1000 / static_cast<std::uint64_t>(time > 0 ? time : 1);
     std::printf(" nodes %" PRIu64 " nps %" PRIu64 " hashfull %" PRIu64 " time %" PRId64, all, nps,

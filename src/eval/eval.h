@@ -37,7 +37,7 @@ struct EvalScratch {
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
-extern EvalScratch evalScratch;
+extern constinit thread_local EvalScratch evalScratch;
 
 // -- operations ---------------------------------------------------------------------------------------------
 

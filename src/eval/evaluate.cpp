@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 
-EvalScratch evalScratch;
+constinit thread_local EvalScratch evalScratch{};
 
 // By the colour's pawn count: bishops gain and knights lose as the pawns come off.
 static constexpr int pawnCountAdjust[9] = {18, 15, 9, 3, 0, -3, -9, -15, -18};

@@ -1,8 +1,10 @@
 // hash: the transposition table and the pawn hash table, direct-mapped arrays of 16-byte entries whose
 // sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, the only heap memory of the engine.
 // The pawn hash is looked up and filled by the evaluation; the transposition table by the search.
+// Every search thread shares the transposition table and has a pawn hash of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/move.h"
@@ -26,10 +28,20 @@ struct TtEntry {
 };
 static_assert(sizeof(TtEntry) == 16);
 
+// An entry as the table holds it: two words that threads write and read without locks, the data and the key
+// XOR the data. An entry read halfway through another thread's store yields a key that matches no position,
+// so a torn entry is never trusted.
+struct TtSlot {
+    std::atomic<std::uint64_t> check;
+    std::atomic<std::uint64_t> data;
+};
+static_assert(sizeof(TtSlot) == 16);
+
 struct TranspositionTable {
-    TtEntry* entries;
-    int age;  // multiple of 4, 0..60
-    std::uint32_t used;
+    TtSlot* entries;
+    int age;  // multiple of 4, 0..60; set between searches only
+    // Slots this search has taken. Threads add to it without a lock and may lose a count: it is a statistic.
+    std::atomic<std::uint32_t> used;
     std::uint32_t mask;
 };
 
@@ -57,7 +69,7 @@ constexpr std::uint32_t MaxHashMask = (1u << 26) - 1;
 // -- state owned here ---------------------------------------------------------------------------------------
 
 extern TranspositionTable tt;
-extern PawnHashTable pawnHash;
+extern constinit thread_local PawnHashTable pawnHash;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -67,7 +79,8 @@ void ttResize(std::uint32_t mask);  // a bad or unservable mask is reported and 
 void ttClear();
 void ttNewSearch();  // a new age; `used` counts again from 0
 
-// The entry of the current position (its whole key must match), or nullptr.
+// The entry of the current position (its whole key must match), or nullptr: a copy private to this thread,
+// good until the next probe at the same ply.
 TtEntry* ttProbe();
 // Starts loading the entry of a key from memory, so that the search's probe a little later does not wait
 // for it: the table is far larger than the caches. Called right after a move is made.
@@ -78,11 +91,19 @@ inline void ttPrefetch(std::uint64_t key) {
 // the node; `flagBits` is a bound, with MateThreat added when the search saw one. A deeper entry of the
 // current search is kept.
 void ttStore(int depth, int score, int flagBits, const Move& move);
-void ttRefresh(TtEntry& entry);  // an entry just used for a cutoff belongs to the current search
+// An entry just used for a cutoff belongs to the current search: the probed copy and the table's entry, if
+// that still holds the current position.
+void ttRefresh(TtEntry& entry);
 // The stored score read back at the current ply.
 int ttScore(const TtEntry& entry);
 Move ttMove(const TtEntry& entry);
 inline int ttBound(const TtEntry& entry) { return entry.flags & 3; }
+// Entry `index` of the table as it stands, and a store into it (for tests and tools).
+TtEntry ttEntryAt(std::uint32_t index);
+void ttPut(std::uint32_t index, const TtEntry& entry);
 
 void pawnHashResize(std::uint32_t mask);
 void pawnHashClear();
+// A helper thread's pawn hash: `storage` (mask + 1 entries, owned by the caller, cleared here) becomes this
+// thread's table.
+void pawnHashUse(PawnHashEntry* storage, std::uint32_t mask);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <type_traits>
 
 #include "hash/hash.h"
@@ -11,8 +12,11 @@
 // Entries for `mask`, default-initialised by the caller's clear; null when the memory is not there.
 template <typename Entry>
 Entry* newTable(std::uint32_t mask) {
-    static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_destructible_v<Entry>);
-    return static_cast<Entry*>(allocateLargeTable((std::size_t{mask} + 1) * sizeof(Entry)));
+    static_assert(std::is_trivially_destructible_v<Entry>);
+    auto* entries = static_cast<Entry*>(allocateLargeTable((std::size_t{mask} + 1) * sizeof(Entry)));
+    // The entries' lives begin here (the atomic words of the transposition table need it).
+    if (entries != nullptr) std::uninitialized_default_construct_n(entries, std::size_t{mask} + 1);
+    return entries;
 }
 
 // Allocates the entries for `mask` (the caller has released the old array). A mask of the wrong form, one

@@ -1,11 +1,12 @@
 // hash/pawn_hash: the pawn hash table's storage and sizing; the evaluation looks up and stores.
-// Owns `pawnHash`.
+// Owns `pawnHash`: the engine's own (sized by start-up and options) on the thread that runs the engine, and
+// one each lent by the search's helper threads.
 #include "hash/hash_internal.h"
 
 // Until start-up sizes it the table is this one static entry, as for the transposition table.
 static PawnHashEntry staticPawnHashEntry[1];
 
-PawnHashTable pawnHash = {staticPawnHashEntry, 0};
+constinit thread_local PawnHashTable pawnHash = {staticPawnHashEntry, 0};
 
 static void releasePawnHash() {
     if (pawnHash.entries != staticPawnHashEntry) releaseLargeTable(pawnHash.entries);
@@ -28,4 +29,9 @@ void pawnHashResize(std::uint32_t mask) {
 
 void pawnHashClear() {
     for (std::uint64_t i = 0; i <= pawnHash.mask; ++i) pawnHash.entries[i] = PawnHashEntry{};
+}
+
+void pawnHashUse(PawnHashEntry* storage, std::uint32_t mask) {
+    pawnHash = {storage, mask};
+    pawnHashClear();
 }

@@ -10,7 +10,7 @@ constexpr int MateDepthBase = 9936;
 
 // Until start-up sizes it the table is this one static entry: allocating a large table at load would only
 // be released again a moment later.
-static TtEntry staticTtEntry[1];
+static TtSlot staticTtEntry[1];
 
 TranspositionTable tt = {staticTtEntry, 4, 0, 0};
 
@@ -35,17 +35,48 @@ void ttResize(std::uint32_t mask) {
     ttClear();
 }
 
+// The data word: value, depth, flags and move, a byte each but the value's two.
+static std::uint64_t packData(const TtEntry& e) {
+    return std::uint64_t{static_cast<std::uint16_t>(e.value)} | std::uint64_t{static_cast<std::uint8_t>(e.depth)} << 16 |
+           std::uint64_t{e.flags} << 24 | std::uint64_t{e.moveFrom} << 32 | std::uint64_t{e.moveTo} << 40 |
+           std::uint64_t{e.moveKind} << 48;
+}
+
+static TtEntry unpack(std::uint64_t key, std::uint64_t data) {
+    return {static_cast<std::uint32_t>(key),
+            static_cast<std::uint32_t>(key >> 32),
+            static_cast<std::int16_t>(data & 0xFFFF),
+            static_cast<std::int8_t>((data >> 16) & 0xFF),
+            static_cast<std::uint8_t>(data >> 24),
+            static_cast<std::uint8_t>(data >> 32),
+            static_cast<std::uint8_t>(data >> 40),
+            static_cast<std::uint8_t>(data >> 48)};
+}
+
+static void write(TtSlot& slot, const TtEntry& entry) {
+    const std::uint64_t data = packData(entry);
+    const std::uint64_t key = std::uint64_t{entry.keyHi} << 32 | entry.keyLo;
+    slot.check.store(key ^ data, std::memory_order_relaxed);
+    slot.data.store(data, std::memory_order_relaxed);
+}
+
+static TtEntry read(const TtSlot& slot) {
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    return unpack(slot.check.load(std::memory_order_relaxed) ^ data, data);
+}
+
+TtEntry ttEntryAt(std::uint32_t index) { return read(tt.entries[index]); }
+void ttPut(std::uint32_t index, const TtEntry& entry) { write(tt.entries[index], entry); }
+
 void ttClear() {
     for (std::uint64_t i = 0; i <= tt.mask; ++i) {
-        TtEntry& entry = tt.entries[i];
-        entry.keyLo = 0;
-        entry.keyHi = 0;
-        entry.value = 0;
-        entry.depth = 0;
-        entry.flags = 0;
+        TtSlot& slot = tt.entries[i];
+        TtEntry entry{};
         entry.moveFrom = 136;
         entry.moveTo = 136;
         // moveKind means nothing while moveTo is empty; it is left as it was.
+        entry.moveKind = static_cast<std::uint8_t>(read(slot).moveKind);
+        write(slot, entry);
     }
     tt.used = 0;
     tt.age = 4;  // cleared entries have age 0, so the first store into each one takes it
@@ -57,14 +88,24 @@ void ttNewSearch() {
     tt.used = 0;
 }
 
-static TtEntry& slotOf(std::uint64_t key) { return tt.entries[static_cast<std::uint32_t>(key) & tt.mask]; }
+static TtSlot& slotOf(std::uint64_t key) { return tt.entries[static_cast<std::uint32_t>(key) & tt.mask]; }
+
+// One more slot taken by this search. Not a read-modify-write: threads may lose a count between them, which
+// a statistic can bear, and none of them waits for the others.
+static void countUsed() { tt.used.store(tt.used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+// The copies probes hand out, one per ply, so that a node's copy outlives its children's probes; each
+// thread has its own.
+static constinit thread_local TtEntry probed[128]{};
 
 TtEntry* ttProbe() {
     const std::uint64_t key = position.hashKey;
-    TtEntry& entry = slotOf(key);
-    if (entry.keyLo != static_cast<std::uint32_t>(key) || entry.keyHi != static_cast<std::uint32_t>(key >> 32))
-        return nullptr;
-    return &entry;
+    const TtSlot& slot = slotOf(key);
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    if ((slot.check.load(std::memory_order_relaxed) ^ data) != key) return nullptr;
+    TtEntry& copy = probed[position.ply & 127];
+    copy = unpack(key, data);
+    return &copy;
 }
 
 void ttStore(int depth, int score, int flagBits, const Move& move) {
@@ -79,24 +120,34 @@ void ttStore(int depth, int score, int flagBits, const Move& move) {
         storedDepth = -MateDepthBase - (score - ply);
     }
     const std::uint64_t key = position.hashKey;
-    TtEntry& entry = slotOf(key);
-    const int entryAge = entry.flags & 0x3C;
-    if (storedDepth < entry.depth && entryAge == tt.age) return;
-    if (entryAge != tt.age) tt.used += 1;
-    entry.keyLo = static_cast<std::uint32_t>(key);
-    entry.keyHi = static_cast<std::uint32_t>(key >> 32);
-    entry.value = static_cast<std::int16_t>(value);
-    entry.depth = static_cast<std::int8_t>(storedDepth);
-    entry.flags = static_cast<std::uint8_t>(flagBits | tt.age);
-    entry.moveFrom = move.from;
-    entry.moveTo = move.to;
-    entry.moveKind = move.kind;
+    TtSlot& slot = slotOf(key);
+    const TtEntry old = unpack(0, slot.data.load(std::memory_order_relaxed));
+    const int entryAge = old.flags & 0x3C;
+    if (storedDepth < old.depth && entryAge == tt.age) return;
+    if (entryAge != tt.age) countUsed();
+    const TtEntry entry{static_cast<std::uint32_t>(key),
+                        static_cast<std::uint32_t>(key >> 32),
+                        static_cast<std::int16_t>(value),
+                        static_cast<std::int8_t>(storedDepth),
+                        static_cast<std::uint8_t>(flagBits | tt.age),
+                        move.from,
+                        move.to,
+                        move.kind};
+    write(slot, entry);
 }
 
 void ttRefresh(TtEntry& entry) {
     if ((entry.flags & 0x3C) == tt.age) return;
-    tt.used += 1;
+    countUsed();
     entry.flags = static_cast<std::uint8_t>((entry.flags & 0xC3) | tt.age);
+    const std::uint64_t key = std::uint64_t{entry.keyHi} << 32 | entry.keyLo;
+    TtSlot& slot = slotOf(key);
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    if ((slot.check.load(std::memory_order_relaxed) ^ data) != key) return;  // another position took it meanwhile
+    const TtEntry current = unpack(key, data);
+    TtEntry aged = current;
+    aged.flags = static_cast<std::uint8_t>((current.flags & 0xC3) | tt.age);
+    write(slot, aged);
 }
 
 int ttScore(const TtEntry& entry) {

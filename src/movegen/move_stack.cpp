@@ -10,13 +10,13 @@ static constexpr std::array<Move, N> emptyMoves() {
     return moves;
 }
 
-constinit std::array<Move, MoveStackSize> moveStack = emptyMoves<MoveStackSize>();
-int moveListEnd[128];
-constinit std::array<Move, MaxListPly> hashMove = emptyMoves<MaxListPly>();
-constinit std::array<Move, MaxListPly> killer1 = emptyMoves<MaxListPly>();
-constinit std::array<Move, MaxListPly> killer2 = emptyMoves<MaxListPly>();
-std::uint32_t history[2][128][128];
-int historyShift[2];
+constinit thread_local std::array<Move, MoveStackSize> moveStack = emptyMoves<MoveStackSize>();
+constinit thread_local int moveListEnd[128];
+constinit thread_local std::array<Move, MaxListPly> hashMove = emptyMoves<MaxListPly>();
+constinit thread_local std::array<Move, MaxListPly> killer1 = emptyMoves<MaxListPly>();
+constinit thread_local std::array<Move, MaxListPly> killer2 = emptyMoves<MaxListPly>();
+constinit thread_local std::uint32_t history[2][128][128];
+constinit thread_local int historyShift[2];
 
 void resetMoveStack() { moveListEnd[0] = 0; }
 

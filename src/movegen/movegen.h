@@ -17,13 +17,13 @@ constexpr int MoveStackSize = MaxListPly * MaxPlyMoves;
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
-extern std::array<Move, MoveStackSize> moveStack;
-extern int moveListEnd[128];  // index one past the last move of ply p; moveListEnd[0] = 0
-extern std::array<Move, MaxListPly> hashMove;  // per ply: tried first; EmptyMove when none
-extern std::array<Move, MaxListPly> killer1;
-extern std::array<Move, MaxListPly> killer2;
-extern std::uint32_t history[2][128][128];  // [side to move][from][to]
-extern int historyShift[2];
+extern constinit thread_local std::array<Move, MoveStackSize> moveStack;
+extern constinit thread_local int moveListEnd[128];  // index one past the last move of ply p; moveListEnd[0] = 0
+extern constinit thread_local std::array<Move, MaxListPly> hashMove;  // per ply: tried first; EmptyMove when none
+extern constinit thread_local std::array<Move, MaxListPly> killer1;
+extern constinit thread_local std::array<Move, MaxListPly> killer2;
+extern constinit thread_local std::uint32_t history[2][128][128];  // [side to move][from][to]
+extern constinit thread_local int historyShift[2];
 
 // -- operations ---------------------------------------------------------------------------------------------
 

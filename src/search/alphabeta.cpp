@@ -19,9 +19,14 @@ static void clearSlot(Move& slot) { slot.to = NoSquare; }
 
 // The static evaluation of each ply's node, to tell whether the side to move is doing better than two
 // plies ago; -Infinity in check.
-static int evalStack[MaxListPly + 2];
+static constinit thread_local int evalStack[MaxListPly + 2];
 
 bool pollStop(bool withConsole) {
+    if (isHelperThread) {
+        publishHelperNodes();
+        stopSearch = helpersMustStop();
+        return stopSearch;
+    }
     if (nowMs() >= deadline || (nodeLimit != 0 && nodes + qnodes >= nodeLimit) ||
         (withConsole && pollConsole && inputPoll())) {
         stopSearch = true;
@@ -79,10 +84,10 @@ static bool kingUnderAttack(int needed) {
 }
 
 // Plies a late quiet move gives up, by depth and by its number among the moves tried. The table follows
-// the two parameters that shape it and is rebuilt only when one of them changed.
+// the two parameters that shape it and is rebuilt only when one of them changed; each thread keeps its own.
 static int lateMoveReduction(int depth, int moveNumber) {
-    static int table[64][64];
-    static int builtBase = -1, builtDivisor = -1;
+    static constinit thread_local int table[64][64];
+    static constinit thread_local int builtBase = -1, builtDivisor = -1;
     const SearchParams& sp = searchParams;
     if (sp.lmrBase != builtBase || sp.lmrDivisor != builtDivisor) {
         for (int d = 0; d < 64; ++d)

@@ -10,7 +10,7 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-Move counterMove[7][128];
+constinit thread_local Move counterMove[7][128]{};
 
 namespace {
 

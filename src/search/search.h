@@ -23,40 +23,41 @@ constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the s
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
-extern std::array<std::array<Move, 64>, 64> pvTable;  // row p: the variation found at ply p, from column p on
-extern int pvLength[64];      // one past the last valid column of each row
+extern constinit thread_local std::array<std::array<Move, 64>, 64> pvTable;  // row p: the variation found at ply p, from column p on
+extern constinit thread_local int pvLength[64];      // one past the last valid column of each row
 
 // The reply that last refuted a move, by the piece that moved and its destination.
-extern Move counterMove[7][128];
+extern constinit thread_local Move counterMove[7][128];
 // Quiet moves a node remembers trying, for the history's penalty when a later one cuts.
 constexpr int MaxQuietsRemembered = 64;
 
-extern bool stopSearch;
+extern constinit thread_local bool stopSearch;
 extern std::int64_t deadline;  // clock reading in milliseconds
-extern int rootAlpha;
-extern int rootBeta;
+extern constinit thread_local int rootAlpha;
+extern constinit thread_local int rootBeta;
 extern bool pollConsole;  // a key waiting on the console stops the search; benchmarks switch it off
 extern std::uint64_t nodeLimit;  // nonzero: the search stops once nodes + qnodes reach it
-extern std::uint64_t pollMask;   // the clock and input are read when a node counter's low bits are all set
+// The clock and input are read when a node counter's low bits are all set; each thread has its own mask.
+extern constinit thread_local std::uint64_t pollMask;
 
 // Statistics; 64-bit where long searches overflow 32 bits.
-extern std::uint64_t nodes;
-extern std::uint64_t qnodes;
-extern std::uint64_t failHighCount;
-extern std::uint64_t failHighFirstCount;
-extern int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
+extern constinit thread_local std::uint64_t nodes;
+extern constinit thread_local std::uint64_t qnodes;
+extern constinit thread_local std::uint64_t failHighCount;
+extern constinit thread_local std::uint64_t failHighFirstCount;
+extern constinit thread_local int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
     goodExtensions, nullCutoffs;
-extern int selDepth, futilityCuts;
+extern constinit thread_local int selDepth, futilityCuts;
 // The root move being searched, for status reports: its number in the root list (from 1), the list's
 // length, and, while wantRootMoveText is set, the move in algebraic notation.
-extern int rootMoveNumber, rootMoveCount;
+extern constinit thread_local int rootMoveNumber, rootMoveCount;
 extern bool wantRootMoveText;
-extern char rootMoveText[MoveTextSize];
+extern constinit thread_local char rootMoveText[MoveTextSize];
 extern int delayCount, zgCount;  // printed, never counted
 
 extern int sayMode;  // nonzero: the board at every turn, progress lines and statistics while thinking
 extern int bestScore;
-extern int iterationDepth;  // 0-based; printed as iterationDepth + 1
+extern constinit thread_local int iterationDepth;  // 0-based; printed as iterationDepth + 1
 extern float branchFactor;  // running sum during think, their average afterwards
 
 // Hooks for a protocol other than the console's and xboard's; the defaults are those two.
@@ -81,6 +82,11 @@ extern InputPoll inputPoll;
 // analysis mode that line would reach the GUI after the move that stopped it, as if it were about the new
 // position.
 extern bool silentWhenStopped;
+// Threads: the selective search runs on this many (1 to MaxSearchThreads; classic always on one). Helper
+// threads search the same root from positions of their own and share only the transposition table; the
+// engine's own thread decides, reports and plays, and its end ends theirs.
+constexpr int MaxSearchThreads = 64;
+extern int searchThreads;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -120,6 +126,9 @@ void printPv(int depth, int score, bool coordinates = false);
 // Whole-move comparison of a move of the current list with a test suite's best-move field: moves split on
 // blanks, check and annotation marks ignored, castling as O-O.
 bool isExpectedMove(const Move& move, const char* expectedMoves);
+
+// The nodes the helper threads have searched so far in the current search (or the last one).
+std::uint64_t helperNodeCount();
 
 // Number of legal move sequences of exactly `depth` plies; adds one to `nodes` per leaf.
 std::uint64_t perft(int depth);

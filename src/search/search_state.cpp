@@ -14,37 +14,37 @@ static constexpr std::array<std::array<Move, 64>, 64> emptyPvTable() {
     return table;
 }
 
-constinit std::array<std::array<Move, 64>, 64> pvTable = emptyPvTable();
-int pvLength[64] = {};
+constinit thread_local std::array<std::array<Move, 64>, 64> pvTable = emptyPvTable();
+constinit thread_local int pvLength[64] = {};
 
-bool stopSearch = false;
+constinit thread_local bool stopSearch = false;
 std::int64_t deadline = 0;
-int rootAlpha = -Infinity;
-int rootBeta = Infinity;
+constinit thread_local int rootAlpha = -Infinity;
+constinit thread_local int rootBeta = Infinity;
 bool pollConsole = true;
 std::uint64_t nodeLimit = 0;
-std::uint64_t pollMask = 8191;
+constinit thread_local std::uint64_t pollMask = 8191;
 IterationReport iterationReport = nullptr;
 InputPoll inputPoll = keyWaiting;
 bool silentWhenStopped = false;
 int linesWanted = 1;
 LineReport lineReport = nullptr;
 
-std::uint64_t nodes = 0;
-std::uint64_t qnodes = 0;
-std::uint64_t failHighCount = 0;
-std::uint64_t failHighFirstCount = 0;
-int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReplyExtensions = 0,
+constinit thread_local std::uint64_t nodes = 0;
+constinit thread_local std::uint64_t qnodes = 0;
+constinit thread_local std::uint64_t failHighCount = 0;
+constinit thread_local std::uint64_t failHighFirstCount = 0;
+constinit thread_local int checkExtensions = 0, pawn7Extensions = 0, mateThreatExtensions = 0, oneReplyExtensions = 0,
     recaptureExtensions = 0, goodExtensions = 0, nullCutoffs = 0;
-int selDepth = 0, futilityCuts = 0;
-int rootMoveNumber = 0, rootMoveCount = 0;
+constinit thread_local int selDepth = 0, futilityCuts = 0;
+constinit thread_local int rootMoveNumber = 0, rootMoveCount = 0;
 bool wantRootMoveText = false;
-char rootMoveText[MoveTextSize] = "";
+constinit thread_local char rootMoveText[MoveTextSize] = "";
 int delayCount = 0, zgCount = 0;
 
 int sayMode = 0;
 int bestScore = 0;
-int iterationDepth = 0;
+constinit thread_local int iterationDepth = 0;
 float branchFactor = 0;
 
 void resetSearchTables() {

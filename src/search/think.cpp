@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "board/board.h"
 #include "hash/hash.h"
@@ -34,6 +35,7 @@ struct ThinkState {
     bool stable = false;
     int expectedMatches = 0;
     int lastCompleted = 0;
+    bool helper = false;  // a helper thread's search: it reports nothing and takes no ponder hit
 };
 
 enum class After { Finish, Next, Repeat };
@@ -61,7 +63,7 @@ std::uint64_t allNodes() { return nodes + qnodes; }
 
 void printIterationHead(const ThinkState& t, int score) {
     std::printf("%2d %5d %6d %9" PRIu64 " ", iterationDepth + 1, score, static_cast<int>(t.elapsed / 10),
-                allNodes());
+                allNodes() + helperNodeCount());
 }
 
 // Nodes per millisecond since the start; the lowest bit set so a search under a millisecond divides by 1.
@@ -199,8 +201,8 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
         rootMoveNumber = i - begin + 1;
-        if (wantRootMoveText) moveToText(move, rootMoveText);
-        if (sayMode != 0) {
+        if (wantRootMoveText && !t.helper) moveToText(move, rootMoveText);
+        if (sayMode != 0 && !t.helper) {
             char text[MoveTextSize];
             moveToText(move, text);
             std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", iterationDepth + 1, selDepth,
@@ -233,7 +235,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         } else {
             move.score = static_cast<int>(allNodes() / 100 - before);
         }
-        takePonderHit(t);
+        if (!t.helper) takePonderHit(t);
         t.elapsed = nowMs() - t.start;
         progressTime = t.elapsed;
 
@@ -478,6 +480,47 @@ Move thinkLines(ThinkState& t) {
 
 }  // namespace
 
+void helperThink(int id) {
+    ThinkState t;
+    t.helper = true;
+    t.start = nowMs();
+    stopSearch = false;
+    position.ply = 1;
+    moveListEnd[0] = 0;
+    generateMoves();
+    if (inCheck()) filterLegal();
+    sortMoves();
+    // Half the helpers start a ply deeper, so that the threads are not all at the same depth on the same moves.
+    iterationDepth = id % 2;
+    rootAlpha = -Infinity;
+    rootBeta = Infinity;
+    const int window = searchParams.aspirationWindow;
+    while (iterationDepth < MaxPly - 1) {
+        const int begin = listBegin();
+        const int end = listEnd();
+        if (begin == end) return;
+        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        int legal = 0;
+        int aboveAlpha = 0;
+        const int best = searchRootMoves(t, legal, aboveAlpha);
+        if (stopSearch || legal == 0) return;
+        if (best <= rootAlpha) {
+            rootAlpha = -Infinity;
+            continue;
+        }
+        if (best >= rootBeta) {
+            rootBeta = Infinity;
+            continue;
+        }
+        for (int i = begin; i < end; ++i)
+            if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
+        sortMoves();
+        rootAlpha = std::max(best - window, -Infinity);
+        rootBeta = std::min(best + window, Infinity);
+        iterationDepth += 1;
+    }
+}
+
 void ponderHit(int regTime, int ovrTime) {
     pendingHit = {true, regTime, ovrTime, nowMs()};
     deadline = pendingHit.at + regTime - DeadlineMargin;
@@ -495,6 +538,9 @@ Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
 
     startThinking(t);
     resetStatistics();
+    // Helpers start from the root as it now stands and are stopped and joined whichever way think returns.
+    std::optional<HelperCrew> helpers;
+    if (searchThreads > 1 && searchParams.selective != 0) helpers.emplace();
 
     // Several lines: the selective search only, and not for the test suites' expected moves.
     if (linesWanted > 1 && searchParams.selective != 0 && expectedMoves == nullptr) {

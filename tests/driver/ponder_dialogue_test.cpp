@@ -77,6 +77,17 @@ TEST(PonderDialogue, TheExpectedReplyContinuesThePonderSearch) {
     }
 }
 
+// Pondering and playing on two threads (xboard's `cores`): both searches end in a move whatever the reply,
+// and `force` stops the helpers of the last ponder search too.
+TEST(PonderDialogue, PondersAndPlaysOnSeveralThreads) {
+    const VyrRun run = runVyr({"xboard"},
+                              "xboard\nprotover 2\nhard\ncores 2\nsd 5\nforce\nsetboard " + position +
+                                  "\ngo\na7a6\nforce\nquit\n",
+                              {smallIni});
+    EXPECT_EQ(movesPlayed(run.output), 2) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+}
+
 // Without the xboard handshake `hard` changes nothing: the console never ponders.
 TEST(PonderDialogue, TheConsoleNeverPonders) {
     const VyrRun run = runVyr({}, "hard\nsd 3\nforce\nsetboard " + position + "\ngo\nquit\n", {smallIni});

@@ -19,6 +19,7 @@ const std::string identity =
     "id name VYR\n"
     "id author the VYR developers\n"
     "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Threads type spin default 1 min 1 max 64\n"
     "option name Ponder type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name OwnBook type check default true\n"
@@ -163,6 +164,13 @@ TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
     rest = withoutSearchInfo(run.output);
     EXPECT_EQ(rest.rfind("readyok\nbestmove ", 0), 0u) << rest;
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+
+    // On three threads, stop ends the helpers' search too and the answer is the engine thread's move.
+    run = runUci("setoption name Threads value 3\nposition startpos\ngo infinite\nisready\nstop\nisready\n");
+    rest = withoutSearchInfo(run.output);
+    EXPECT_EQ(rest.rfind("readyok\nbestmove ", 0), 0u) << rest;
+    EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
 
     // With the input at its end nobody can say stop: the search ends and the program with it.
     run = runUci("position startpos\ngo infinite\n");
@@ -320,7 +328,10 @@ TEST(UciDialogue, BadInputIsIgnoredWithAReason) {
          "info string illegal move e2e4; the moves from it on are ignored\n"},
         {"not a move", "position startpos moves castle\n",
          "info string illegal move castle; the moves from it on are ignored\n"},
-        {"unknown option", "setoption name Threads value 4\n", "info string unknown option 'Threads'\n"},
+        {"unknown option", "setoption name Cores value 4\n", "info string unknown option 'Cores'\n"},
+        {"threads out of range", "setoption name Threads value 0\nsetoption name Threads value 65\n",
+         "info string Threads takes a number from 1 to 64, not '0'\n"
+         "info string Threads takes a number from 1 to 64, not '65'\n"},
         {"option without a name", "setoption\n", "info string setoption needs 'name'\n"},
         {"stray stop and ponderhit", "stop\nponderhit\ndebug on\nregister later\n", ""},
         {"a line of 100000 bytes", std::string(100000, 'x') + "\n",

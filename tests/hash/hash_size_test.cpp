@@ -57,7 +57,7 @@ TEST(HashSize, ResizeTakesGoodMasksAndReplacesOthers) {
         EXPECT_EQ(captureStdout([&] { pawnHashResize(c.mask); }), c.pawnOutput);
         EXPECT_EQ(pawnHash.mask, c.pawnMask);
         // Every entry of the new size is there and cleared (ASan sees a short array).
-        EXPECT_EQ(tt.entries[tt.mask].moveTo, 136);
+        EXPECT_EQ(ttEntryAt(tt.mask).moveTo, 136);
         EXPECT_EQ(pawnHash.entries[pawnHash.mask].key, 0u);
     }
     startForTests();
@@ -66,7 +66,7 @@ TEST(HashSize, ResizeTakesGoodMasksAndReplacesOthers) {
 TEST(HashSize, ClearEmptiesEveryEntryAndStartsAFreshAge) {
     startForTests();
     for (std::uint32_t i = 0; i <= tt.mask; ++i) {
-        tt.entries[i] = {i + 1, i + 2, -5, 7, 0x3E, 12, 34, 9};
+        ttPut(i, {i + 1, i + 2, -5, 7, 0x3E, 12, 34, 9});
     }
     tt.age = 40;
     tt.used = 77;
@@ -74,7 +74,7 @@ TEST(HashSize, ClearEmptiesEveryEntryAndStartsAFreshAge) {
     EXPECT_EQ(tt.age, 4);
     EXPECT_EQ(tt.used, 0u);
     for (std::uint32_t i = 0; i <= tt.mask; ++i) {
-        const TtEntry& e = tt.entries[i];
+        const TtEntry e = ttEntryAt(i);
         ASSERT_EQ(e.keyLo, 0u) << i;
         ASSERT_EQ(e.keyHi, 0u) << i;
         ASSERT_EQ(e.value, 0) << i;

@@ -53,6 +53,8 @@ TEST_F(TranspositionTest, MateScoresAreStoredRelativeToTheNode) {
 
     // The mated side's view, the same way down.
     ttStore(2, 13 - 10001, ExactBound, e2e4);
+    entry = ttProbe();  // a probe hands out a copy
+    ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->value, 3 - 10001);
     EXPECT_EQ(entry->depth, 62);
     position.ply = 5;
