@@ -3,7 +3,6 @@
 // `setboard` and the other commands that arrive meanwhile stop the search, are carried out, and the
 // analysis goes on from the position they leave; `.` asks for a status line and leaves the search running.
 #include <cstdio>
-#include <deque>
 #include <string>
 
 #include "board/board.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-std::deque<std::string> pendingLines;  // read during the search, carried out after it, in order
 bool inputEnded = false;
 bool analysisStopped = false;
 std::int64_t analysisStart = 0;
@@ -55,7 +53,7 @@ bool pollAnalysisInput() {
             printStatus();
             continue;
         }
-        pendingLines.push_back(std::move(text));
+        deferLine(line);  // carried out after the search, in order
         analysisStopped = true;
         return true;
     }
@@ -63,14 +61,12 @@ bool pollAnalysisInput() {
 
 // The next line for the analysis loop: one read during the search, or one waited for.
 bool nextAnalysisLine(std::string& line) {
-    if (!pendingLines.empty()) {
-        line = std::move(pendingLines.front());
-        pendingLines.pop_front();
+    char buffer[256];
+    if (takeDeferredLine(buffer, sizeof buffer)) {
+        line = buffer;
         return true;
     }
-    if (inputEnded) return false;
-    char buffer[256];
-    if (!readLine(buffer, sizeof buffer)) return false;
+    if (inputEnded || !readLine(buffer, sizeof buffer)) return false;
     line = buffer;
     return true;
 }
@@ -79,7 +75,6 @@ bool nextAnalysisLine(std::string& line) {
 
 bool runAnalysis(InterpreterState& state) {
     state.engineSide = NoColour;  // the analysis never plays a move
-    pendingLines.clear();
     inputEnded = false;
     for (;;) {
         // 1. Search until a line arrives (or the search ends by itself: a forced mate, the depth of sd).
@@ -107,7 +102,7 @@ bool runAnalysis(InterpreterState& state) {
             }
             if (word != "analyze" && !executeLine(state, line.c_str())) return false;  // quit
             state.engineSide = NoColour;
-            again = pendingLines.empty();
+            again = !hasDeferredLine();
         }
     }
 }

@@ -43,6 +43,7 @@ bool runAnalysis(InterpreterState& state);
 // Lines a search read and stopped for, which the interpreter carries out before it reads more.
 void deferLine(const char* line);
 bool takeDeferredLine(char* buffer, int size);
+bool hasDeferredLine();
 
 // The reply the last search's variation expects to its move `move` (its second move, when the variation
 // starts with `move`); EmptyMove when there is none.

@@ -20,6 +20,8 @@ static std::deque<std::string> deferredLines;
 
 void deferLine(const char* line) { deferredLines.emplace_back(line); }
 
+bool hasDeferredLine() { return !deferredLines.empty(); }
+
 bool takeDeferredLine(char* buffer, int size) {
     if (deferredLines.empty()) return false;
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s", deferredLines.front().c_str());
