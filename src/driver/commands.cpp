@@ -43,6 +43,11 @@ static bool commandEval(InterpreterState&, const char*) {
     return true;
 }
 
+static bool commandTrace(InterpreterState&, const char*) {
+    printEvalTrace();
+    return true;
+}
+
 static bool commandList(InterpreterState&, const char*) {
     listMoves();
     return true;
@@ -83,6 +88,7 @@ static bool commandHelp(InterpreterState&, const char*) {
         "phash kbytes - set pawn hash",
         "hash kbytes - set hash size",
         "classic on|off - the original full-width search",
+        "trace - the evaluation term by term",
     };
     for (const char* line : lines) std::printf("%s\n", line);
     return true;
@@ -353,6 +359,7 @@ static constexpr Command commands[] = {
     {"fen", commandFen},
     {"flip", commandFlip},
     {"eval", commandEval},
+    {"trace", commandTrace},
     {"list", commandList},
     {"perft", commandPerft},
     {"search", commandSearch},

@@ -45,6 +45,9 @@ void deferLine(const char* line);
 bool takeDeferredLine(char* buffer, int size);
 bool hasDeferredLine();
 
+// The evaluation term by term, ending with the value `eval` prints (eval_trace.cpp).
+void printEvalTrace();
+
 // The reply the last search's variation expects to its move `move` (its second move, when the variation
 // starts with `move`); EmptyMove when there is none.
 Move expectedReplyTo(const Move& move);

@@ -324,6 +324,7 @@ bool executeUciLine(const std::string& line) {
         resetSearchTables();
     } else if (word == "position") commandPosition(cursor);
     else if (word == "go") return uciGo(cursor, settings.useBook);
+    else if (word == "eval") printEvalTrace();
     else if (word == "quit") return false;
     // Nothing to stop or to switch outside a search; debug output and registration are not offered.
     else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") return true;

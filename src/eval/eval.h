@@ -11,6 +11,31 @@
 // Scores beyond this are mate scores; no static value may reach it.
 constexpr int EvalLimit = 9699;
 
+// The evaluation term by term, as the `trace` command shows it: what each term gives each colour (a debit
+// as a negative credit). The terms of a position decided by a special rule are all zero.
+enum EvalTerm {
+    TermMaterial,       // material with its corrections for few pieces, knights and a big army
+    TermBishopPair,
+    TermPawnCount,      // bishops gain and knights lose as the colour's pawns come off
+    TermTrading,        // the side ahead gains by trading pieces and keeping pawns
+    TermKingActivity,   // the king's square, counting more as the enemy's pieces come off
+    TermPawnStructure,  // doubled, isolated, backward and blocked pawns and their neighbours
+    TermPassedPawns,    // passed and candidate pawns, their support, kings, rooks and blockers
+    TermPieces,         // placement, files, outposts, the seventh rank, trapped and blocked pieces
+    TermDevelopment,    // pieces at home, the queen out early
+    TermBishopPawns,    // bishops on the shade of their own central pawns
+    TermThreats,        // the side to move's pieces under attack
+    TermKingSafety,     // shelter, storm, flight squares and the pressure of the enemy pieces
+    EvalTermCount
+};
+struct EvalTrace {
+    int terms[EvalTermCount][2];  // [term][White, Black]
+    int sum;                      // the terms' total for the side to move
+    const char* rule;             // the special rule that decided the value, or nullptr
+    const char* scaling;          // how the thin-ending rule scaled the sum, or nullptr
+    int value;                    // what evaluate() returns
+};
+
 // Overwritten by every evaluate(); colour-indexed fields hold White first. The pawn-file arrays are indexed
 // by file + 1, and entries 0 and 9 always hold the "none" value, so the a- and h-files see an empty
 // neighbour file.
@@ -33,6 +58,7 @@ struct EvalScratch {
     int undeveloped[2];
     int threatTop[2];
     int threatSecond[2];
+    EvalTrace* trace;                // set during evaluateTraced only: the terms are recorded there too
 };
 
 // -- state owned here ---------------------------------------------------------------------------------------
@@ -44,6 +70,12 @@ extern constinit thread_local EvalScratch evalScratch;
 // The value of the position in centipawns for the side to move, within +-EvalLimit. Writes only
 // evalScratch and the pawn hash.
 int evaluate();
+// The same value, with every term recorded in `trace`.
+int evaluateTraced(EvalTrace& trace);
+// Records `credit` to `colour` under `term` when a trace is being taken.
+inline void traceTerm(EvalScratch& e, int term, int colour, int credit) {
+    if (e.trace != nullptr) e.trace->terms[term][colour] += credit;
+}
 
 // The term families evaluate() calls, in this order and only where it says; each adds to the scratch.
 void evaluatePawns();       // pawn-file arrays, then the pawn structure from the pawn hash or computed

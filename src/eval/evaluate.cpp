@@ -60,6 +60,35 @@ static int pawnAdjustment(const EvalScratch& e, int colour) {
     return (p * e.pieceCount[colour][Bishop]) / 2 - p * e.pieceCount[colour][Knight];
 }
 
+// A value one of the special rules decides, named in the trace.
+static int decided(const EvalScratch& e, const char* rule, int value) {
+    if (e.trace != nullptr) e.trace->rule = rule;
+    return value;
+}
+
+// 10. Thin endings without pawns on the stronger side are hard to win; `note` says what the rule did.
+static int scaleThinEnding(const EvalScratch& e, int result, const char*& note) {
+    const Position& p = position;
+    const int S = p.side;
+    const int X = p.xside;
+    note = nullptr;
+    if (p.pieceWeight[S] + p.pieceWeight[X] >= 17) return result;
+    const int d = p.pieceWeight[S] - p.pieceWeight[X];
+    if (result > 0) {
+        if (e.pieceCount[S][Pawn] > 0) return result;
+        if (d < 4) return note = "halved: the side ahead has no pawns and little more material", result / 2;
+        if (d == 6 && e.pieceCount[S][Knight] == 2) return note = "drawn: two knights", 0;
+        return result;
+    }
+    if (result < 0) {
+        if (e.pieceCount[X][Pawn] > 0) return result;
+        if (d > -4) return note = "halved: the side ahead has no pawns and little more material", result / 2;
+        if (d == -6 && e.pieceCount[X][Knight] == 2) return note = "drawn: two knights", 0;
+        return result;
+    }
+    return 0;
+}
+
 static int evaluateUnclamped() {
     const Position& p = position;
     EvalScratch& e = evalScratch;
@@ -73,11 +102,11 @@ static int evaluateUnclamped() {
 
     // 2. Sparse material that cannot be won.
     if (sum < 976) {
-        if (sum == 0) return 0;
-        if (sum == 100) return kpkProbe();
-        if (sum == 325) return 0;
-        if (sum == 650 && diff == 0) return 0;
-        if (sum == 975 && (diff == 325 || diff == -325)) return 0;
+        if (sum == 0) return decided(e, "bare kings", 0);
+        if (sum == 100) return decided(e, "king and pawn against king", kpkProbe());
+        if (sum == 325) return decided(e, "a lone minor piece", 0);
+        if (sum == 650 && diff == 0) return decided(e, "a minor piece each", 0);
+        if (sum == 975 && (diff == 325 || diff == -325)) return decided(e, "two minor pieces against one", 0);
     }
 
     // 3. Counts.
@@ -85,8 +114,11 @@ static int evaluateUnclamped() {
 
     // 4. Pawnless and nearly level: only the kings' activity counts.
     if (e.pieceCount[White][Pawn] == 0 && e.pieceCount[Black][Pawn] == 0 && sum < 1326) {
-        if (sum == 650 && e.pieceCount[White][Bishop] == 0 && e.pieceCount[Black][Bishop] == 0) return 0;
-        if (diff >= -325 && diff <= 325) return (kingSquareValue(S) - kingSquareValue(X)) * weight;
+        if (sum == 650 && e.pieceCount[White][Bishop] == 0 && e.pieceCount[Black][Bishop] == 0)
+            return decided(e, "knights without pawns", 0);
+        if (diff >= -325 && diff <= 325)
+            return decided(e, "no pawns and material nearly level: the kings' squares alone",
+                           (kingSquareValue(S) - kingSquareValue(X)) * weight);
     }
 
     // 5 and 6. The terms start from zero; the pawn structure comes first.
@@ -94,12 +126,20 @@ static int evaluateUnclamped() {
     if (e.pieceCount[White][Pawn] + e.pieceCount[Black][Pawn] > 0) {
         evaluatePawns();
         evaluatePassers();
+        for (int colour = White; colour <= Black; ++colour) {
+            traceTerm(e, TermPawnStructure, colour, -e.penalty[colour]);
+            traceTerm(e, TermPassedPawns, colour, e.bonus[colour]);
+        }
     }
 
     int result;
     if (p.pieceWeight[S] == 0 && p.pieceWeight[X] == 0) {
         // 7. Pawn endings.
         result = (kingSquareValue(S) - kingSquareValue(X)) * weight + mS - mX;
+        for (int colour = White; colour <= Black; ++colour) {
+            traceTerm(e, TermMaterial, colour, p.material[colour]);
+            traceTerm(e, TermKingActivity, colour, kingSquareValue(colour) * weight);
+        }
     } else {
         // 8. Material with its corrections, the piece and king terms, and king activity.
         result = correctedMaterial(e, S) - correctedMaterial(e, X) +
@@ -107,8 +147,17 @@ static int evaluateUnclamped() {
                      ((e.pieceCount[S][Bishop] >= 2 ? 1 : 0) - (e.pieceCount[X][Bishop] >= 2 ? 1 : 0)) +
                  pawnAdjustment(e, S) - pawnAdjustment(e, X);
         // The side ahead gains by trading pieces and keeping pawns.
+        const int beforeTrading = result;
         if (result > p.pieceWeight[X]) result += e.pieceCount[S][Pawn] - p.pieceWeight[X];
         else if (result < -p.pieceWeight[S]) result += p.pieceWeight[S] - e.pieceCount[X][Pawn];
+        if (e.trace != nullptr) {
+            for (int colour = White; colour <= Black; ++colour) {
+                traceTerm(e, TermMaterial, colour, correctedMaterial(e, colour));
+                traceTerm(e, TermBishopPair, colour, e.pieceCount[colour][Bishop] >= 2 ? personality.bishopPairBonus : 0);
+                traceTerm(e, TermPawnCount, colour, pawnAdjustment(e, colour));
+            }
+            traceTerm(e, TermTrading, S, result - beforeTrading);
+        }
 
         evaluatePieces();
         evaluateKingSafety();  // reads the king-attack inputs evaluatePieces filled
@@ -116,30 +165,29 @@ static int evaluateUnclamped() {
         const int aS = kingSquareValue(S) * weight;
         const int aX = kingSquareValue(X) * weight;
         result += (aS - aS * p.pieceWeight[X] / 34) - (aX - aX * p.pieceWeight[S] / 34);
+        traceTerm(e, TermKingActivity, S, aS - aS * p.pieceWeight[X] / 34);
+        traceTerm(e, TermKingActivity, X, aX - aX * p.pieceWeight[S] / 34);
     }
 
     // 9. Positional sums.
     result += (e.bonus[S] - e.penalty[S]) - (e.bonus[X] - e.penalty[X]);
+    if (e.trace != nullptr) e.trace->sum = result;
 
-    // 10. Thin endings without pawns on the stronger side are hard to win.
-    if (p.pieceWeight[S] + p.pieceWeight[X] >= 17) return result;
-    const int d = p.pieceWeight[S] - p.pieceWeight[X];
-    if (result > 0) {
-        if (e.pieceCount[S][Pawn] > 0) return result;
-        if (d < 4) return result / 2;
-        if (d == 6 && e.pieceCount[S][Knight] == 2) return 0;
-        return result;
-    }
-    if (result < 0) {
-        if (e.pieceCount[X][Pawn] > 0) return result;
-        if (d > -4) return result / 2;
-        if (d == -6 && e.pieceCount[X][Knight] == 2) return 0;
-        return result;
-    }
-    return 0;
+    const char* note = nullptr;
+    result = scaleThinEnding(e, result, note);
+    if (e.trace != nullptr) e.trace->scaling = note;
+    return result;
 }
 
 int evaluate() {
     // A static value beyond the mate range would be taken for a mate by the table and the search.
     return std::clamp(evaluateUnclamped(), -EvalLimit, EvalLimit);
+}
+
+int evaluateTraced(EvalTrace& trace) {
+    trace = EvalTrace{};
+    evalScratch.trace = &trace;
+    trace.value = evaluate();
+    evalScratch.trace = nullptr;
+    return trace.value;
 }

@@ -114,6 +114,9 @@ int kingDanger(int colour) {
 
 void evaluateKingSafety() {
     EvalScratch& e = evalScratch;
-    for (int colour = White; colour <= Black; ++colour)
-        e.penalty[colour] += scaleCurve[clampIndex(kingDanger(colour), 256)];
+    for (int colour = White; colour <= Black; ++colour) {
+        const int danger = scaleCurve[clampIndex(kingDanger(colour), 256)];
+        e.penalty[colour] += danger;
+        traceTerm(e, TermKingSafety, colour, -danger);
+    }
 }

@@ -341,14 +341,25 @@ void evaluatePieces() {
         e.undeveloped[colour] += t.undeveloped;
         e.threatTop[colour] = t.threats.top;
         e.threatSecond[colour] = t.threats.second;
-        e.penalty[colour] += e.undeveloped[colour] * personality.undevelopedPenalty;
-        if (t.queenOut) e.penalty[colour] += e.undeveloped[colour] * personality.earlyQueenPenalty;
+        const int development = e.undeveloped[colour] * personality.undevelopedPenalty +
+                                (t.queenOut ? e.undeveloped[colour] * personality.earlyQueenPenalty : 0);
+        e.penalty[colour] += development;
         // Bishops on the squares of their own central pawns.
-        e.penalty[colour] += t.bishops[0] * t.pawnWeight[0] + t.bishops[1] * t.pawnWeight[1];
+        const int bishopPawns = t.bishops[0] * t.pawnWeight[0] + t.bishops[1] * t.pawnWeight[1];
+        e.penalty[colour] += bishopPawns;
+        if (e.trace != nullptr) {
+            // A credit booked as the enemy's debit counts the same in the difference: shown as the colour's.
+            traceTerm(e, TermPieces, colour, t.bonus - t.penalty + t.enemyPenalty);
+            traceTerm(e, TermDevelopment, colour, -development);
+            traceTerm(e, TermBishopPawns, colour, -bishopPawns);
+        }
     }
 
     // Only the side to move must answer its threats now.
     const ThreatRecord& threats = terms[side].threats;
-    if (threats.count >= 2) e.penalty[side] += threats.second * personality.multiThreatWeight;
-    else if (threats.count == 1) e.penalty[side] += threats.top + personality.singleThreatBase;
+    int threatened = 0;
+    if (threats.count >= 2) threatened = threats.second * personality.multiThreatWeight;
+    else if (threats.count == 1) threatened = threats.top + personality.singleThreatBase;
+    e.penalty[side] += threatened;
+    traceTerm(e, TermThreats, side, -threatened);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/dialogue.h"
 
@@ -42,12 +43,29 @@ const std::string helpText =
     "flip - exchange positions\n"
     "phash kbytes - set pawn hash\n"
     "hash kbytes - set hash size\n"
-    "classic on|off - the original full-width search\n";
+    "classic on|off - the original full-width search\n"
+    "trace - the evaluation term by term\n";
 
 TEST(InterpreterDialogue, HelpInConsoleMode) {
     VyrRun run = runVyr({}, "help\nquit\n", {smallIni});
     EXPECT_EQ(run.output, banner + helpText);
     EXPECT_EQ(run.exitStatus, 0);
+}
+
+// The trace's table, then the number `eval` prints as its last line; over UCI `eval` prints the same.
+TEST(InterpreterDialogue, TraceEndsWithTheEvaluation) {
+    const std::string fen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - -";
+    const VyrRun console = runVyr({}, "setboard " + fen + "\ntrace\neval\nquit\n", {smallIni});
+    const std::vector<std::string> lines = outputLines(console.output);
+    ASSERT_GE(lines.size(), 17u) << console.output;
+    const std::string value = lines.back();
+    EXPECT_EQ(lines[lines.size() - 2], value) << console.output;  // trace's last line, then eval's
+    EXPECT_EQ(lines[lines.size() - 17].rfind("Term ", 0), 0u) << console.output;
+    EXPECT_EQ(lines[lines.size() - 4].rfind("Total ", 0), 0u) << console.output;
+    EXPECT_EQ(lines[lines.size() - 3], "Black to move: " + value) << console.output;
+
+    const VyrRun uci = runVyr({"uci"}, "position fen " + fen + "\neval\n", {smallIni});
+    EXPECT_NE(uci.output.find("\nBlack to move: " + value + "\n" + value + "\n"), std::string::npos) << uci.output;
 }
 
 TEST(InterpreterDialogue, XboardHandshake) {
