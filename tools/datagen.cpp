@@ -1,0 +1,135 @@
+// The data generator's games. A kept position is quiet: the side to move is not in check, the move played
+// is no capture or promotion, and the quiescence search gives the static evaluation back, so the
+// evaluation alone is what the tuner fits to the result.
+#include "datagen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "movegen/movegen.h"
+#include "search/params.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int NoTimeLimit = 1 << 30;
+
+std::uint64_t splitMix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The legal moves of the current position (at the root ply).
+std::vector<Move> legalMoves() {
+    position.ply = 1;
+    moveListEnd[0] = 0;
+    generateMoves();
+    std::vector<Move> moves;
+    for (int i = listBegin(); i < listEnd(); ++i) {
+        const Move move = moveStack[i];
+        if (!makeMove(move)) continue;
+        unmakeMove();
+        moves.push_back(move);
+    }
+    return moves;
+}
+
+// Neither side can mate: bare kings, or a single minor piece.
+bool deadMaterial() {
+    const int sum = position.material[White] + position.material[Black];
+    return sum == 0 || sum == 325;
+}
+
+bool isQuietMove(const Move& move) {
+    return move.kind == Quiet || move.kind == PawnPush || move.kind == PawnDoublePush ||
+           move.kind == CastleKingSide || move.kind == CastleQueenSide;
+}
+
+// The quiescence search changes nothing here: no capture pays. It runs under a key no position has, so
+// that the table's entries from the search just done (which quiesce would take at any depth) and the game's
+// repetitions play no part; the key is put back after.
+bool quiescenceAgrees() {
+    constexpr std::uint64_t Unseen = 0x5DEECE66DA3F1E27ull;
+    nodeLimit = 0;
+    deadline = std::int64_t{1} << 60;
+    stopSearch = false;
+    position.ply = 1;
+    moveListEnd[0] = 0;
+    const int still = evaluate();
+    position.hashKey ^= Unseen;
+    const int resolved = quiesce(-Infinity, Infinity);
+    position.hashKey ^= Unseen;
+    return resolved == still;
+}
+
+void playMove(const Move& move) {
+    makeMove(move);
+    trimGameHistory();
+}
+
+}  // namespace
+
+void prepareDatagen() {
+    prepareBench();
+    useClassicSearch(false);
+    linesWanted = 1;
+    pollMask = 63;  // the node limit is read often, so each move costs about the same
+}
+
+std::uint64_t gameSeed(std::uint64_t seed, std::uint64_t game) {
+    std::uint64_t state = seed ^ (game * 0xD1B54A32D192ED03ull);
+    return splitMix(state);
+}
+
+std::string dataLine(const std::string& fen, const char* result) {
+    return fen + " c9 \"" + result + "\";";
+}
+
+DataGame playDataGame(const std::string& openingFen, std::uint64_t seed, const DatagenSettings& settings) {
+    DataGame game;
+    if (!setupPosition(openingFen.c_str())) return game;
+    std::uint64_t random = seed;
+    int winningRun = 0;  // plies in a row beyond the adjudication score, signed by the side ahead (White +)
+    for (;; ++game.plies) {
+        const std::vector<Move> moves = legalMoves();
+        if (moves.empty()) {
+            if (inCheck()) game.result = position.side == White ? "0-1" : "1-0";
+            return game;
+        }
+        if (position.fifty >= 100 || isThreefold() || deadMaterial() || game.plies >= settings.maxPlies) return game;
+        if (game.plies < settings.randomPlies) {
+            playMove(moves[splitMix(random) % moves.size()]);
+            continue;
+        }
+
+        nodeLimit = settings.nodes;
+        deadline = std::int64_t{1} << 60;
+        const Move chosen = think(NoTimeLimit, 0, MaxPly, nullptr);
+        nodeLimit = 0;
+        if (chosen.to == NoSquare) return game;
+        const int score = chosen.score;
+        const int white = position.side == White ? score : -score;
+
+        if (game.plies >= settings.skipPlies && !inCheck() && isQuietMove(chosen) && std::abs(score) < MateRange &&
+            quiescenceAgrees()) {
+            char fen[FenBufferSize];
+            writeFen(fen);
+            game.fens.emplace_back(fen);
+        }
+
+        if (white >= settings.adjudicateScore) winningRun = winningRun > 0 ? winningRun + 1 : 1;
+        else if (white <= -settings.adjudicateScore) winningRun = winningRun < 0 ? winningRun - 1 : -1;
+        else winningRun = 0;
+        if (winningRun >= settings.adjudicatePlies || winningRun <= -settings.adjudicatePlies) {
+            game.result = winningRun > 0 ? "1-0" : "0-1";
+            return game;
+        }
+        playMove(chosen);
+    }
+}
