@@ -122,7 +122,7 @@ const char* readFen(const char* text) {
     }
 
     // Build the position in place, keeping the old one for the last test.
-    static Position previous;
+    static thread_local Position previous;  // each thread reads its own positions (the tuner's threads)
     previous = position;
     Position& p = position;
     for (BoardSquare& square : p.board) square = EmptySquare;

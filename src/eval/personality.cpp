@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 Personality personality = defaultPersonality;
 
@@ -27,6 +28,51 @@ static constexpr std::int32_t Personality::*signedFields[] = {
     &Personality::kingFlightPenalty,
 };
 static_assert(std::size(signedFields) + 2 == PersonalityCount);
+
+static constexpr PersonalityWeight weights[] = {
+    {"MultiThreatWeight", &Personality::multiThreatWeight},
+    {"SingleThreatBase", &Personality::singleThreatBase},
+    {"EarlyQueenPenalty", &Personality::earlyQueenPenalty},
+    {"RookBoxedPenalty", &Personality::rookBoxedPenalty},
+    {"TrappedRookPenalty", &Personality::trappedRookPenalty},
+    {"RookSeventhBonus", &Personality::rookSeventhBonus},
+    {"RookSupportBonus", &Personality::rookSupportBonus},
+    {"RookOpenFileBonus", &Personality::rookOpenFileBonus},
+    {"RookHalfOpenFileBonus", &Personality::rookHalfOpenFileBonus},
+    {"PasserRookBonus", &Personality::passerRookBonus},
+    {"TrappedBishopPenalty", &Personality::trappedBishopPenalty},
+    {"BlockedBishopPenalty", &Personality::blockedBishopPenalty},
+    {"BishopPairBonus", &Personality::bishopPairBonus},
+    {"DoubledPawnPenalty", &Personality::doubledPawnPenalty},
+    {"PawnStopPenalty", &Personality::pawnStopPenalty},
+    {"UnguardedPawnPenalty", &Personality::unguardedPawnPenalty},
+    {"PawnNeighbourPenalty", &Personality::pawnNeighbourPenalty},
+    {"UndevelopedPenalty", &Personality::undevelopedPenalty},
+    {"KingActivityWeight", &Personality::kingActivityWeight},
+    {"ShelterPawnLevel", &Personality::shelterPawnLevel},
+    {"ShelterPawnTwoUp", &Personality::shelterPawnTwoUp},
+    {"ShelterPawnThreeUp", &Personality::shelterPawnThreeUp},
+    {"ShelterPawnFar", &Personality::shelterPawnFar},
+    {"ShelterSideHalfOpen", &Personality::shelterSideHalfOpen},
+    {"ShelterSideOpen", &Personality::shelterSideOpen},
+    {"ShelterKingFileOpen", &Personality::shelterKingFileOpen},
+    {"KingFlightPenalty", &Personality::kingFlightPenalty},
+};
+
+std::span<const PersonalityWeight> personalityWeights() { return weights; }
+
+void writePersonality(std::ostream& out, const Personality& values) {
+    // The layout of default.ini: masks, reserved places, search margins, weights, with the reserved places
+    // between them on lines of their own.
+    const auto field = [&](std::size_t index) { return values.*signedFields[index]; };
+    out << values.mainHashMask << ' ' << values.pawnHashMask << '\n';
+    const std::size_t lineEnds[] = {8, 10, 23, 25, 38, 40, 41};
+    std::size_t index = 0;
+    for (const std::size_t end : lineEnds) {
+        for (std::size_t first = index; index < end; ++index) out << (index == first ? "" : " ") << field(index);
+        out << '\n';
+    }
+}
 
 void readPersonality(std::istream& in) {
     // Each value goes through a temporary: the first one that cannot be read, and all after it, keep what

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -59,6 +60,13 @@ constexpr Personality defaultPersonality = {
     8,
 };
 
+// A weight of the evaluation by name, for the tuner and the trace's readers; the table sizes, the two search
+// margins and the reserved places are not among them.
+struct PersonalityWeight {
+    const char* name;
+    std::int32_t Personality::*field;
+};
+
 // -- state owned here ---------------------------------------------------------------------------------------
 
 extern Personality personality;
@@ -71,3 +79,7 @@ extern Personality personality;
 bool loadPersonality(const char* path);
 // The same from text already open: what the file reader does once it has the file.
 void readPersonality(std::istream& in);
+// The 43 numbers in the file's layout, which readPersonality reads back.
+void writePersonality(std::ostream& out, const Personality& values);
+
+std::span<const PersonalityWeight> personalityWeights();

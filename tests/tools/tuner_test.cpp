@@ -1,0 +1,123 @@
+// The tuner: it reads the data generator's lines, splits off the same tenth for the same seed, gives the same
+// error on any number of threads, and recovers weights that made the data: positions labelled by the
+// evaluation's own expected result under known weights are tuned back to those weights from the defaults.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "support/test_support.h"
+#include "tuner.h"
+
+namespace {
+
+// Positions from random games: `count` of them, each some plies after the start.
+std::vector<std::string> randomPositions(int count) {
+    std::vector<std::string> fens;
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    while (static_cast<int>(fens.size()) < count) {
+        setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+        const int plies = 10 + static_cast<int>(next() % 50);
+        for (int ply = 0; ply < plies; ++ply) {
+            position.ply = 1;
+            moveListEnd[0] = 0;
+            generateMoves();
+            std::vector<Move> legal;
+            for (int i = listBegin(); i < listEnd(); ++i) {
+                if (!makeMove(moveStack[i])) continue;
+                unmakeMove();
+                legal.push_back(moveStack[i]);
+            }
+            if (legal.empty()) break;
+            makeMove(legal[next() % legal.size()]);
+        }
+        if (inCheck()) continue;
+        char fen[FenBufferSize];
+        writeFen(fen);
+        fens.emplace_back(fen);
+    }
+    return fens;
+}
+
+class TunerTest : public ::testing::Test {
+protected:
+    void SetUp() override { startForTests(); }
+    void TearDown() override {
+        personality = defaultPersonality;
+        startForTests();
+    }
+};
+
+TEST_F(TunerTest, ReadsResultsAndSplitsTheSameWayEachTime) {
+    TuneSample sample;
+    ASSERT_TRUE(parseTuneLine("8/8/8/4k3/8/8/4P3/4K3 w - - c9 \"1-0\";", sample));
+    EXPECT_EQ(sample.fen, "8/8/8/4k3/8/8/4P3/4K3 w - -");
+    EXPECT_EQ(sample.result, 1.0);
+    ASSERT_TRUE(parseTuneLine("8/8/8/4k3/8/8/4P3/4K3 b - - c9 \"1/2-1/2\";", sample));
+    EXPECT_EQ(sample.result, 0.5);
+    ASSERT_TRUE(parseTuneLine("8/8/8/4k3/8/8/4P3/4K3 b - - c9 \"0.25\";", sample));
+    EXPECT_EQ(sample.result, 0.25);
+    for (const char* bad : {"8/8/8/4k3/8/8/4P3/4K3 w - -", "8/8/8/4k3/8/8/4P3/4K3 w - - c9 \"2-0\";",
+                            "8/8/8/8/8/8/8/8 w - - c9 \"1-0\";", "8/8/8/4k3/8/8/4P3/4K3 w - - c9 \"1.5\";"}) {
+        EXPECT_FALSE(parseTuneLine(bad, sample)) << bad;
+    }
+
+    std::vector<TuneSample> samples;
+    for (const std::string& fen : randomPositions(200)) samples.push_back({fen, 0.5});
+    const TuneData a = splitHeldOut(samples, 9);
+    const TuneData b = splitHeldOut(samples, 9);
+    EXPECT_EQ(a.heldOut.size(), b.heldOut.size());
+    EXPECT_GT(a.heldOut.size(), 5u);
+    EXPECT_LT(a.heldOut.size(), 40u);
+    EXPECT_EQ(a.training.size() + a.heldOut.size(), samples.size());
+    EXPECT_EQ(meanSquaredError(a.training, 1.0, 1), meanSquaredError(a.training, 1.0, 3));
+}
+
+TEST_F(TunerTest, RecoversTheWeightsThatMadeTheData) {
+    const std::vector<std::string> fens = randomPositions(600);
+    constexpr double TrueScale = 0.6;
+    personality.doubledPawnPenalty = 25;  // defaults 10 and 7
+    personality.undevelopedPenalty = 15;
+    std::vector<TuneSample> samples;
+    for (const std::string& fen : fens) {
+        setPosition(fen.c_str());
+        const int score = evaluate();
+        samples.push_back({fen, expectedResult(TrueScale, position.side == White ? score : -score)});
+    }
+    personality = defaultPersonality;
+
+    const TuneData data = splitHeldOut(samples, 1);
+    const double k = fitScale(data.training, 2);
+    EXPECT_NEAR(k, TrueScale, 0.2);
+    std::vector<const PersonalityWeight*> weights;
+    for (const PersonalityWeight& weight : personalityWeights()) {
+        const std::string name = weight.name;
+        if (name == "DoubledPawnPenalty" || name == "UndevelopedPenalty") weights.push_back(&weight);
+    }
+    ASSERT_EQ(weights.size(), 2u);
+    double startError = 0;
+    const TunePass last = tuneWeights(data, k, weights, 2, 100, [&](const TunePass& pass) {
+        if (pass.pass == 0) startError = pass.heldOutError;
+    });
+    EXPECT_NEAR(personality.doubledPawnPenalty, 25, 2);
+    EXPECT_NEAR(personality.undevelopedPenalty, 15, 2);
+    EXPECT_LT(last.heldOutError, startError / 4);
+    EXPECT_EQ(last.changed, 0);
+}
+
+TEST_F(TunerTest, WritesThePersonalityAsSource) {
+    const std::string source = personalitySource(defaultPersonality, "tunedPersonality");
+    EXPECT_EQ(source.rfind("constexpr Personality tunedPersonality = {\n    4194303, 65535,\n", 0), 0u) << source;
+    EXPECT_NE(source.find("\n    10, 4, 4, 4, 7, 4, 6, 9, 18, 20, 21, 24, 28,\n"), std::string::npos) << source;
+    EXPECT_EQ(source.substr(source.size() - 3), "};\n");
+}
+
+}  // namespace
