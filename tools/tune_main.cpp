@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     }
     std::printf("positions: %zu training, %zu held out, %zu lines skipped; %zu weights, %d threads\n",
                 data.training.size(), data.heldOut.size(), skipped, weights.size(), threads);
+    std::printf("held-out positions whose colour-flipped twin evaluates differently: %zu\n",
+                asymmetricPositions(data.heldOut));
     const double k = fitScale(data.training, threads);
     std::printf("K = %.4f\n", k);
     std::fflush(stdout);

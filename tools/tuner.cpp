@@ -159,6 +159,17 @@ TunePass tuneWeights(const TuneData& data, double k, const std::vector<const Per
     return pass;
 }
 
+std::size_t asymmetricPositions(const std::vector<TuneSample>& samples) {
+    std::size_t count = 0;
+    for (const TuneSample& sample : samples) {
+        if (readFen(sample.fen.c_str()) != nullptr) continue;
+        const int value = evaluate();
+        mirrorPosition();
+        if (evaluate() != value) count += 1;
+    }
+    return count;
+}
+
 std::string personalitySource(const Personality& values, const char* name) {
     std::ostringstream text;
     writePersonality(text, values);

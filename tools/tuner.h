@@ -48,5 +48,9 @@ struct TunePass {
 TunePass tuneWeights(const TuneData& data, double k, const std::vector<const PersonalityWeight*>& weights,
                      int threads, int maxPasses, const std::function<void(const TunePass&)>& report);
 
+// The samples whose colour-flipped twin (mirrorPosition) the evaluation values differently: none, for a
+// sound evaluation.
+std::size_t asymmetricPositions(const std::vector<TuneSample>& samples);
+
 // The personality as a C++ initializer the engine compiles.
 std::string personalitySource(const Personality& values, const char* name);

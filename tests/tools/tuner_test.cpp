@@ -113,6 +113,16 @@ TEST_F(TunerTest, RecoversTheWeightsThatMadeTheData) {
     EXPECT_EQ(last.changed, 0);
 }
 
+// The evaluation gives a position and its colour-flipped twin the same value, over the held-out tenth of a
+// sample of the data generator's positions.
+TEST_F(TunerTest, TheEvaluationIsSymmetricOverTheHeldOutSet) {
+    std::size_t skipped = 0;
+    const TuneData data = splitHeldOut(readTuneFile(testDataPath("selfplay-sample.epd"), skipped), 1);
+    EXPECT_EQ(skipped, 0u);
+    ASSERT_GE(data.heldOut.size(), 200u);
+    EXPECT_EQ(asymmetricPositions(data.heldOut), 0u);
+}
+
 TEST_F(TunerTest, WritesThePersonalityAsSource) {
     const std::string source = personalitySource(defaultPersonality, "tunedPersonality");
     EXPECT_EQ(source.rfind("constexpr Personality tunedPersonality = {\n    4194303, 65535,\n", 0), 0u) << source;
