@@ -23,7 +23,8 @@ constinit thread_local std::uint64_t publishedNodes = 0;
 // Where the helpers start: written before they are started, only read while they run.
 PositionCopy start;
 
-// A pawn hash for each helper, kept from one search to the next: sized like the engine's own.
+// A pawn hash for each helper, sized like the engine's own. The memory stays from one search to the next;
+// the entries are cleared at each start, since the weights they were made with may have changed.
 struct PawnTable {
     std::unique_ptr<PawnHashEntry[]> entries;
     std::uint32_t mask = 0;
