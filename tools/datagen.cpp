@@ -51,21 +51,17 @@ bool isQuietMove(const Move& move) {
            move.kind == CastleKingSide || move.kind == CastleQueenSide;
 }
 
-// The quiescence search changes nothing here: no capture pays. It runs under a key no position has, so
-// that the table's entries from the search just done (which quiesce would take at any depth) and the game's
-// repetitions play no part; the key is put back after.
+// The quiescence search changes nothing here: no capture pays. The table is emptied first: quiesce takes a
+// stored score of any depth, and the search just done has stored this position's.
 bool quiescenceAgrees() {
-    constexpr std::uint64_t Unseen = 0x5DEECE66DA3F1E27ull;
     nodeLimit = 0;
     deadline = std::int64_t{1} << 60;
     stopSearch = false;
     position.ply = 1;
     moveListEnd[0] = 0;
     const int still = evaluate();
-    position.hashKey ^= Unseen;
-    const int resolved = quiesce(-Infinity, Infinity);
-    position.hashKey ^= Unseen;
-    return resolved == still;
+    ttClear();
+    return quiesce(-Infinity, Infinity) == still;
 }
 
 void playMove(const Move& move) {
