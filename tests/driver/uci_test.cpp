@@ -14,6 +14,7 @@
 #include "eval/personality.h"
 #include "hash/hash.h"
 #include "search/params.h"
+#include "search/search.h"
 #include "support/test_support.h"
 
 namespace {
@@ -161,6 +162,32 @@ TEST(Uci, HashOptionSizesTheMainTableInMegabytes) {
                   std::string("info string Hash takes a size from 1 to 1024 MB, not '") + value + "'\n");
         EXPECT_EQ(tt.mask, (1u << 17) - 1);
     }
+    startForTests();
+}
+
+// UCI's Threads and xboard's cores set the search's threads; a bad value changes nothing, a count beyond
+// the most is taken as the most under xboard (which sends no option range) and refused under UCI.
+TEST(Uci, ThreadsAndCoresSetTheSearchThreads) {
+    startForTests();
+    EXPECT_EQ(execute("setoption name Threads value 3\n"), "");
+    EXPECT_EQ(searchThreads, 3);
+    for (const char* value : {"0", "65", "x", ""}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(execute(std::string("setoption name Threads value ") + value + "\n"),
+                  std::string("info string Threads takes a number from 1 to 64, not '") + value + "'\n");
+        EXPECT_EQ(searchThreads, 3);
+    }
+    InterpreterState state;
+    const struct {
+        const char* line;
+        int threads;
+    } cores[] = {{"cores 2", 2}, {"cores abc", 2}, {"cores 500", MaxSearchThreads}, {"cores 0", 1}};
+    for (const auto& c : cores) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(captureStdout([&] { EXPECT_TRUE(executeLine(state, c.line)); }), "");
+        EXPECT_EQ(searchThreads, c.threads);
+    }
+    searchThreads = 1;
     startForTests();
 }
 
