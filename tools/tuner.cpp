@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,7 +14,65 @@
 #include "eval/eval.h"
 #include "hash/hash.h"
 
+struct EvalSnapshot {
+    BoardSquare board[128];
+    std::int32_t pieceList[2][16];
+    std::uint32_t attacks[128];
+    std::int32_t side, xside, castling, epSquare, fifty, fiftyLimit;
+    std::uint64_t hashKey;
+    std::int32_t material[2];
+    std::int32_t pieceWeight[2];
+    std::uint64_t occupied;
+    std::uint32_t sliders;
+    std::uint32_t pieceSets[7];
+};
+
 namespace {
+
+std::shared_ptr<const EvalSnapshot> takeSnapshot() {
+    const Position& p = position;
+    auto snapshot = std::make_shared<EvalSnapshot>();
+    std::memcpy(snapshot->board, p.board, sizeof p.board);
+    std::memcpy(snapshot->pieceList, p.pieceList, sizeof p.pieceList);
+    std::memcpy(snapshot->attacks, attackMap(), sizeof p.attacks);
+    snapshot->side = p.side;
+    snapshot->xside = p.xside;
+    snapshot->castling = p.castling;
+    snapshot->epSquare = p.epSquare;
+    snapshot->fifty = p.fifty;
+    snapshot->fiftyLimit = p.fiftyLimit;
+    snapshot->hashKey = p.hashKey;
+    std::memcpy(snapshot->material, p.material, sizeof p.material);
+    std::memcpy(snapshot->pieceWeight, p.pieceWeight, sizeof p.pieceWeight);
+    snapshot->occupied = p.occupied;
+    snapshot->sliders = p.sliders;
+    std::memcpy(snapshot->pieceSets, p.pieceSets, sizeof p.pieceSets);
+    return snapshot;
+}
+
+// This thread's position becomes the sample's, as far as the evaluation reads it.
+bool restoreSample(const TuneSample& sample) {
+    if (sample.snapshot == nullptr) return readFen(sample.fen.c_str()) == nullptr;
+    const EvalSnapshot& s = *sample.snapshot;
+    Position& p = position;
+    std::memcpy(p.board, s.board, sizeof p.board);
+    std::memcpy(p.pieceList, s.pieceList, sizeof p.pieceList);
+    std::memcpy(p.attacks, s.attacks, sizeof p.attacks);
+    p.attacksPending = false;
+    p.side = s.side;
+    p.xside = s.xside;
+    p.castling = s.castling;
+    p.epSquare = s.epSquare;
+    p.fifty = s.fifty;
+    p.fiftyLimit = s.fiftyLimit;
+    p.hashKey = s.hashKey;
+    std::memcpy(p.material, s.material, sizeof p.material);
+    std::memcpy(p.pieceWeight, s.pieceWeight, sizeof p.pieceWeight);
+    p.occupied = s.occupied;
+    p.sliders = s.sliders;
+    std::memcpy(p.pieceSets, s.pieceSets, sizeof p.pieceSets);
+    return true;
+}
 
 constexpr int Chunks = 256;  // the error's partial sums, added in this fixed order
 
@@ -36,7 +95,7 @@ void chunkErrors(const std::vector<TuneSample>& samples, double k, int first, in
         const std::size_t end = n * static_cast<std::size_t>(chunk + 1) / Chunks;
         double sum = 0;
         for (std::size_t i = begin; i < end; ++i) {
-            if (readFen(samples[i].fen.c_str()) != nullptr) continue;  // checked when read
+            if (!restoreSample(samples[i])) continue;  // checked when read
             const int score = evaluate();
             const double error = samples[i].result - expectedResult(k, position.side == White ? score : -score);
             sum += error * error;
@@ -63,7 +122,9 @@ bool parseTuneLine(const std::string& line, TuneSample& sample) {
         if (result.empty() || *end != '\0' || !(sample.result >= 0 && sample.result <= 1)) return false;
     }
     sample.fen = line.substr(0, mark);
-    return readFen(sample.fen.c_str()) == nullptr;
+    if (readFen(sample.fen.c_str()) != nullptr) return false;
+    sample.snapshot = takeSnapshot();
+    return true;
 }
 
 std::vector<TuneSample> readTuneFile(const std::string& path, std::size_t& skipped) {
@@ -130,28 +191,60 @@ double fitScale(const std::vector<TuneSample>& samples, int threads) {
     return (low + high) / 2;
 }
 
-TunePass tuneWeights(const TuneData& data, double k, const std::vector<const PersonalityWeight*>& weights,
-                     int threads, int maxPasses, const std::function<void(const TunePass&)>& report) {
+std::vector<TuneParam> tunableParams() {
+    std::vector<TuneParam> params;
+    for (const PersonalityWeight& weight : personalityWeights()) params.push_back({weight.name, &(personality.*weight.field)});
+    for (const EvalParamRow& row : evalParamTable()) {
+        int* values = evalParamValues(evalParams, row);
+        for (int i = 0; i < row.count; ++i) {
+            const std::string name = row.count == 1 ? row.name : std::string(row.name) + "[" + std::to_string(i) + "]";
+            params.push_back({name, values + i});
+        }
+    }
+    return params;
+}
+
+TunePass tuneWeights(const TuneData& data, double k, const std::vector<TuneParam>& params, int threads,
+                     int maxPasses, const std::function<void(const TunePass&)>& report,
+                     const std::function<void(int, std::size_t, std::size_t)>& progress) {
     TunePass pass{0, meanSquaredError(data.training, k, threads), meanSquaredError(data.heldOut, k, threads), 0};
     report(pass);
+    std::vector<bool> inert(params.size(), false);
+    // A step that lowers the error is followed by more the same way, up to this many in one visit.
+    constexpr int MaxSteps = 24;
+    const auto set = [](std::int32_t& value, std::int32_t to) {
+        value = to;
+        rebuildEvalTables();
+    };
     while (pass.pass < maxPasses) {
         pass.pass += 1;
         pass.changed = 0;
-        for (const PersonalityWeight* weight : weights) {
-            std::int32_t& value = personality.*(weight->field);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (progress) progress(pass.pass, i, params.size());
+            if (inert[i]) continue;
+            std::int32_t& value = *params[i].value;
             const std::int32_t start = value;
+            bool unchanged = true;
             for (const int step : {1, -1}) {
-                if (std::abs(start + step) > PersonalityValueLimit) continue;
-                value = start + step;
-                const double error = meanSquaredError(data.training, k, threads);
-                if (error < pass.trainingError) {
+                int taken = 0;
+                while (taken < MaxSteps && std::abs(value + step) <= PersonalityValueLimit) {
+                    const std::int32_t before = value;
+                    set(value, before + step);
+                    const double error = meanSquaredError(data.training, k, threads);
+                    if (error != pass.trainingError) unchanged = false;
+                    if (error >= pass.trainingError) {
+                        set(value, before);
+                        break;
+                    }
                     pass.trainingError = error;
-                    break;
+                    taken += 1;
                 }
-                value = start;
+                if (taken > 0) break;
             }
             if (value != start) pass.changed += 1;
+            if (unchanged && pass.pass == 1) inert[i] = true;
         }
+        if (progress) progress(pass.pass, params.size(), params.size());
         pass.heldOutError = meanSquaredError(data.heldOut, k, threads);
         report(pass);
         if (pass.changed == 0) break;
@@ -174,7 +267,7 @@ std::string personalitySource(const Personality& values, const char* name) {
     std::ostringstream text;
     writePersonality(text, values);
     std::string numbers = text.str();
-    std::string source = std::string("constexpr Personality ") + name + " = {\n";
+    std::string source = std::string("inline constexpr Personality ") + name + " = {\n";
     std::istringstream lines(numbers);
     for (std::string line; std::getline(lines, line);) {
         std::replace(line.begin(), line.end(), ' ', ',');
@@ -182,4 +275,11 @@ std::string personalitySource(const Personality& values, const char* name) {
         source += "    " + line + ",\n";
     }
     return source + "};\n";
+}
+
+std::string tunedHeaderSource(const Personality& values, const EvalParams& params) {
+    return "// eval: the default engine's evaluation numbers, fitted to game results by vyr-tune (tools/). Written by\n"
+           "// the tuner: to change them, tune again and replace this file with its PREFIX.h (README: \"Tuning\").\n"
+           "#pragma once\n\n#include \"eval/params.h\"\n#include \"eval/personality.h\"\n\n" +
+           personalitySource(values, "defaultPersonality") + "\n" + evalParamsSource(params, "defaultEvalParams");
 }

@@ -5,15 +5,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "eval/params.h"
 #include "eval/personality.h"
+
+// What the evaluation reads of a position, kept so the error is summed without reading FEN again.
+struct EvalSnapshot;
 
 struct TuneSample {
     std::string fen;
     double result;  // White's score: 1, 0.5, 0, or any value between for data made another way
+    std::shared_ptr<const EvalSnapshot> snapshot = nullptr;  // set by parseTuneLine; else the FEN is read
 };
+
+// A number the tuner may move: a personality weight by its name, or a value of the evaluation's
+// parameter table as name[index].
+struct TuneParam {
+    std::string name;
+    std::int32_t* value;
+};
+// The personality's weights, then every value of the evaluation's parameter table.
+std::vector<TuneParam> tunableParams();
 
 struct TuneData {
     std::vector<TuneSample> training;
@@ -42,11 +57,13 @@ struct TunePass {
     int changed;  // weights moved in this pass
 };
 
-// Moves each named weight of `personality` by one step up or down while that lowers the training error,
-// pass after pass, until a pass changes nothing or `maxPasses` have run. `report` hears each pass (pass 0
-// is the start). Returns the last pass.
-TunePass tuneWeights(const TuneData& data, double k, const std::vector<const PersonalityWeight*>& weights,
-                     int threads, int maxPasses, const std::function<void(const TunePass&)>& report);
+// Moves each parameter a step up or down, and on while each step lowers the training error, pass after pass,
+// until a pass changes nothing or `maxPasses` have run. A parameter no position reads (the error stays the
+// same both ways) is left out of later passes. `report` hears each pass (pass 0 is the start); `progress`,
+// if set, hears how many parameters of the pass are done.
+TunePass tuneWeights(const TuneData& data, double k, const std::vector<TuneParam>& params, int threads,
+                     int maxPasses, const std::function<void(const TunePass&)>& report,
+                     const std::function<void(int pass, std::size_t done, std::size_t total)>& progress = nullptr);
 
 // The samples whose colour-flipped twin (mirrorPosition) the evaluation values differently: none, for a
 // sound evaluation.
@@ -54,3 +71,5 @@ std::size_t asymmetricPositions(const std::vector<TuneSample>& samples);
 
 // The personality as a C++ initializer the engine compiles.
 std::string personalitySource(const Personality& values, const char* name);
+// The whole header of the default engine's numbers (eval/tuned.h): the personality and the parameter set.
+std::string tunedHeaderSource(const Personality& values, const EvalParams& params);

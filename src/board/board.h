@@ -119,10 +119,13 @@ extern const std::array<std::uint64_t, 1024> randomTable;
 extern std::uint64_t pieceKeys[2][6][128];
 extern std::uint64_t castleKeys[16];
 extern std::uint64_t epKeys[128];
-extern int scaleCurve[256];
 extern DifferenceTable squareRelation;  // 1 same line, 2 knight's jump, 0 otherwise
 extern DifferenceTable squareDistance;  // king distance
-extern int pieceSquare[6][2][128];      // [piece][colour][square]
+// [piece][colour][square]. This table and the king-safety curve are built from the evaluation's parameters
+// in force (eval/params.h), which owns them: the move ordering reads the same values the evaluation adds.
+using PieceSquareTable = std::array<std::array<std::array<int, 128>, 2>, 6>;
+extern PieceSquareTable pieceSquare;
+extern std::array<int, 256> scaleCurve;
 
 // -- operations ---------------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "driver/driver_internal.h"
 #include "eval/personality.h"
+#include "eval/tuned.h"
 #include "hash/hash.h"
 #include "search/params.h"
 #include "search/search.h"

@@ -12,7 +12,9 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "eval/params.h"
 #include "eval/personality.h"
+#include "eval/tuned.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
@@ -194,6 +196,7 @@ void setPersonalityFile(const std::string& value) {
         return;
     }
     personality = settings.startPersonality;
+    useClassicEvaluation(classicSearchInForce());  // the weights of the engine in force, not the other's
     if (!none) loadPersonality(value.c_str());
     personality.mainHashMask = settings.startPersonality.mainHashMask;
     personality.pawnHashMask = settings.startPersonality.pawnHashMask;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "eval/params.h"
 #include "eval/personality.h"
+#include "eval/tuned.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 

@@ -50,11 +50,6 @@ inline PawnFiles pawnFiles(const EvalScratch& e, int colour) {
     return colour == White ? PawnFiles{e.whiteRear, e.whiteFront, 0, 7} : PawnFiles{e.blackRear, e.blackFront, 7, 0};
 }
 
-// -- tables shared by the pawn terms and king and pawn against king -----------------------------------------
-
-// By advancement.
-inline constexpr int passedValue[8] = {0, 8, 16, 32, 60, 120, 160, 0};
-
 // -- inner values, also read by the tests -------------------------------------------------------------------
 
 // What a bishop or knight of the colour on the square gains as an outpost (counted as a debit of the enemy);

@@ -8,9 +8,6 @@
 
 constinit thread_local EvalScratch evalScratch{};
 
-// By the colour's pawn count: bishops gain and knights lose as the pawns come off.
-static constexpr int pawnCountAdjust[9] = {18, 15, 9, 3, 0, -3, -9, -15, -18};
-
 // King's piece-square value of colour c.
 static int kingSquareValue(int colour) {
     return pieceSquare[King][colour][position.pieceList[colour][0]];
@@ -44,19 +41,28 @@ static void resetTerms(EvalScratch& e) {
     }
 }
 
+// The colour's material at the evaluation's piece values; the board counts its own fixed ones.
+static int material(const EvalScratch& e, int colour) {
+    int value = position.material[colour];
+    for (int type = Queen; type <= Pawn; ++type)
+        value += e.pieceCount[colour][type] * (evalParams.pieceValue[type] - pieceValue[type]);
+    return value;
+}
+
 // Material of one colour with its corrections for few pieces, knights in thin positions and a big army.
 static int correctedMaterial(const EvalScratch& e, int colour) {
+    const EvalParams& q = evalParams;
     const int weight = position.pieceWeight[colour];
-    int value = position.material[colour];
+    int value = material(e, colour);
     const int pieces = e.minorCount[colour] + e.majorCount[colour];
-    if (pieces < 3) value += 36 * pieces - 108;
-    value -= (34 - weight) * e.pieceCount[colour][Knight];
-    if (weight > 12) value += (weight - 12) * (weight - 12);
+    if (pieces < 3) value += q.fewPiecesStep * pieces - q.fewPiecesBase;
+    value -= (q.knightThinBase - weight) * e.pieceCount[colour][Knight];
+    if (weight > q.bigArmyWeight) value += (weight - q.bigArmyWeight) * (weight - q.bigArmyWeight);
     return value;
 }
 
 static int pawnAdjustment(const EvalScratch& e, int colour) {
-    const int p = pawnCountAdjust[std::min(e.pieceCount[colour][Pawn], 8)];
+    const int p = evalParams.pawnCountAdjust[std::min(e.pieceCount[colour][Pawn], 8)];
     return (p * e.pieceCount[colour][Bishop]) / 2 - p * e.pieceCount[colour][Knight];
 }
 
@@ -135,9 +141,9 @@ static int evaluateUnclamped() {
     int result;
     if (p.pieceWeight[S] == 0 && p.pieceWeight[X] == 0) {
         // 7. Pawn endings.
-        result = (kingSquareValue(S) - kingSquareValue(X)) * weight + mS - mX;
+        result = (kingSquareValue(S) - kingSquareValue(X)) * weight + material(e, S) - material(e, X);
         for (int colour = White; colour <= Black; ++colour) {
-            traceTerm(e, TermMaterial, colour, p.material[colour]);
+            traceTerm(e, TermMaterial, colour, material(e, colour));
             traceTerm(e, TermKingActivity, colour, kingSquareValue(colour) * weight);
         }
     } else {

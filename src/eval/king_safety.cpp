@@ -5,35 +5,6 @@
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
 
-// Base danger of the king's square, as White sees it.
-static constexpr int zoneGrid[8][8] = {
-    {32, 32, 32, 32, 32, 32, 32, 32}, {32, 32, 32, 32, 32, 32, 32, 32}, {32, 32, 32, 32, 32, 32, 32, 32},
-    {32, 32, 32, 32, 32, 32, 32, 32}, {24, 24, 24, 24, 24, 24, 24, 24}, {16, 16, 16, 16, 16, 16, 16, 16},
-    {8, 8, 8, 8, 8, 8, 8, 8},         {2, 0, 0, 8, 8, 0, 0, 2},
-};
-static constexpr std::array<int, 128> kingZoneBase[2] = {boardTable(zoneGrid, false), boardTable(zoneGrid, true)};
-
-// By the rows between the king and the storming pawn.
-static constexpr int stormByDistance[8] = {12, 12, 12, 6, 3, 0, 0, 0};
-
-// By the summed shelter penalty; beyond its end the last entry is read.
-static constexpr int shelterScale[64] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22,
-    23, 24, 25, 27, 28, 30, 31, 33, 34, 35, 36, 38, 39, 40, 41, 43, 44, 45, 46, 48, 49, 50,
-    51, 53, 54, 55, 56, 58, 59, 60, 61, 63, 64, 65, 66, 68, 69, 70, 71, 73, 74, 75,
-};
-
-// By the enemy's piece weight, in 32nds: the shelter counts nothing against a thin army, fully against a
-// nearly full one.
-static constexpr std::array<int, 128> buildPhaseScale() {
-    constexpr int rising[21] = {2, 2, 6, 6, 6, 16, 18, 22, 24, 26, 27, 28, 28, 29, 29, 30, 30, 30, 31, 31, 31};
-    std::array<int, 128> table{};
-    for (int weight = 0; weight < 128; ++weight)
-        table[weight] = weight < 10 ? 0 : weight <= 30 ? rising[weight - 10] : 32;
-    return table;
-}
-static constexpr std::array<int, 128> phaseScale = buildPhaseScale();
-
 int flightSquares(int colour) {
     const Position& p = position;
     const std::uint32_t* attacks = attackMap();
@@ -86,7 +57,7 @@ KingShelter kingShelter(int colour) {
         const int stormRow = theirs.front[x];
         if (stormRow != theirs.noFront && !beyond(colour, kingRow, stormRow)) {
             const int rows = stormRow > kingRow ? stormRow - kingRow : kingRow - stormRow;
-            result.zone += stormByDistance[rows];
+            result.zone += evalParams.stormByDistance[rows];
         }
     }
     return result;
@@ -96,7 +67,7 @@ int kingDanger(int colour) {
     const EvalScratch& e = evalScratch;
     const int enemy = colour ^ 1;
     const KingShelter cover = kingShelter(colour);
-    int danger = (shelterScale[clampIndex(cover.shelter, 64)] + cover.zone) *
+    int danger = (evalParams.shelterScale[clampIndex(cover.shelter, 64)] + cover.zone) *
                  phaseScale[clampIndex(position.pieceWeight[enemy], 128)] / 32;
 
     // No flight square, one, or only two opposite ones.
@@ -106,10 +77,10 @@ int kingDanger(int colour) {
     else if ((flight & (flight - 1)) == 0 || oppositePair) danger += personality.kingFlightPenalty / 2;
 
     int pressure = e.kingTropism[enemy];
-    if (pressure > 35) pressure += 16;
+    if (pressure > evalParams.crowdThreshold) pressure += evalParams.crowdBonus;
     pressure -= e.kingGuard[colour];
     if (pressure > 0) danger += pressure;
-    return danger + 2 * e.kingLines[enemy];
+    return danger + evalParams.kingLineWeight * e.kingLines[enemy];
 }
 
 void evaluateKingSafety() {

@@ -59,7 +59,7 @@ int evaluateKpk(int square) {
         return fileOf(attacker) != file ? 500 - moves : 0;
     }
     // 8. An own king away from the pawn's and the neighbouring files.
-    const int unclear = passedValue[7 - moves] + 100;
+    const int unclear = evalParams.passedValue[7 - moves] + 100;
     if (std::abs(fileOf(attacker) - file) > 1) return unclear;
 
     // 9. An own king on a rank beyond the pawn wins. Short of the fifth rank that needs the king two ranks

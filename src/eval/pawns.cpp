@@ -10,16 +10,6 @@
 #include "eval/eval_internal.h"
 #include "hash/hash.h"
 
-// By advancement.
-static constexpr int passedSupport[8] = {0, 0, 0, 2, 5, 15, 40, 0};
-static constexpr int candidateValue[8] = {0, 0, 0, 0, 0, 16, 0, 0};
-static constexpr int isolatedValue[8] = {0, 8, 16, 24, 32, 32, 32, 0};
-static constexpr int passerKingValue[8] = {0, 0, 0, 15, 30, 60, 100, 0};
-static constexpr int passerBlockValue[8] = {0, 0, 8, 12, 16, 30, 45, 60};
-
-// A passed pawn that the enemy king can no longer catch.
-static constexpr int UnstoppableBonus = 30;
-
 // The square of the colour's pawn in a pawn slot, or NoSquare (slot empty or holding a promoted piece).
 static int pawnIn(int colour, int slot) {
     const int square = position.pieceList[colour][slot];
@@ -78,7 +68,7 @@ static void scorePawns(EvalScratch& e, int colour) {
         if (beyond(colour, own.front[x], row)) {
             debit = personality.doubledPawnPenalty;
         } else if (missingNeighbours == 2) {
-            debit = isolatedValue[a];
+            debit = evalParams.isolatedValue[a];
             weak = false;
         }
         if (weak) {
@@ -97,15 +87,15 @@ static void scorePawns(EvalScratch& e, int colour) {
             !beyond(colour, theirs.rear[x - 1], row) + !beyond(colour, theirs.rear[x + 1], row);
         int credit = 0;
         if (fileFree && freeNeighbours == 2) {
-            credit = passedValue[a];
+            credit = evalParams.passedValue[a];
             if (row != own.front[x]) credit /= 2;
             e.passedFiles[colour] |= static_cast<std::uint8_t>(0x80 >> (x - 1));
             const bool supported = (attacks[square] & ownPawns) != 0 ||
                                    (attacks[square + forward] & ownPawns) != 0 ||
                                    (a < 6 && (attacks[square + 2 * forward] & ownPawns) != 0);
-            if (supported) credit += passedSupport[a];
+            if (supported) credit += evalParams.passedSupport[a];
         } else if (fileFree) {
-            credit = candidateValue[a] * freeNeighbours;
+            credit = evalParams.candidateValue[a] * freeNeighbours;
         }
         e.bonus[colour] += credit;
     }
@@ -159,13 +149,13 @@ void evaluatePassers() {
 
             const bool ownKing = (attacks[square] & pieceBit(colour, 0)) != 0;
             const bool enemyKingNear = (attacks[square] & pieceBit(enemy, 0)) != 0;
-            value += passerKingValue[a] * (ownKing - enemyKingNear);
+            value += evalParams.passerKingValue[a] * (ownKing - enemyKingNear);
 
             const int promotion = colour == White ? file : 112 + file;
             const int tempo = p.side == enemy ? 1 : 0;
-            if (squareDistance[enemyKing - promotion] > 7 - a + 1 + tempo) value += UnstoppableBonus;
+            if (squareDistance[enemyKing - promotion] > 7 - a + 1 + tempo) value += evalParams.unstoppableBonus;
 
-            if (p.board[square + forward].colour == enemy) value -= passerBlockValue[a];
+            if (p.board[square + forward].colour == enemy) value -= evalParams.passerBlockValue[a];
             if ((behindToo & e.pieceBits[enemy][Rook]) != 0) value -= personality.passerRookBonus / 2;
             if ((behindToo & e.pieceBits[colour][Rook]) != 0) value += personality.passerRookBonus;
         }

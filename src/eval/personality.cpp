@@ -7,6 +7,8 @@
 #include <iterator>
 #include <ostream>
 
+#include "eval/tuned.h"
+
 Personality personality = defaultPersonality;
 
 // The signed fields in file order, after the two masks.

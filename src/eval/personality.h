@@ -50,7 +50,8 @@ constexpr int PersonalityCount = 43;
 constexpr std::int32_t PersonalityValueLimit = 10000;
 static_assert(sizeof(Personality) == PersonalityCount * 4);
 
-constexpr Personality defaultPersonality = {
+// The engine's first numbers, which the classic engine keeps; the default engine's set is in eval/tuned.h.
+constexpr Personality classicPersonality = {
     4194303, 65535,
     0, 0, 0, 0, 0, 0, 0, 0,
     500, 100, 40, 20, 4, 15, 40, 30, 5, 15, 10, 30, 100, 15, 40,

@@ -9,28 +9,6 @@
 #include "eval/eval.h"
 #include "eval/eval_internal.h"
 
-// By king distance.
-static constexpr int tropismByDistance[8] = {0, 12, 12, 6, 2, 0, 0, 0};
-
-static constexpr int outpostGrid[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},    //
-    {0, 0, 6, 12, 12, 6, 0, 0},  // rank 7
-    {0, 0, 12, 18, 18, 12, 0, 0},
-    {0, 0, 12, 15, 15, 12, 0, 0},
-    {0, 0, 0, 6, 6, 0, 0, 0},  // rank 4
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0},
-};
-static constexpr std::array<int, 128> outpostValue[2] = {boardTable(outpostGrid, false),
-                                                          boardTable(outpostGrid, true)};
-
-static constexpr int centreGrid[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 3, 3, 3, 3, 0, 0}, {0, 0, 3, 5, 5, 3, 0, 0},
-    {0, 0, 3, 5, 5, 3, 0, 0}, {0, 0, 3, 3, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
-};
-static constexpr std::array<int, 128> centrePawnWeight = boardTable(centreGrid, false);
-
 // A king square's bits shifted down by one meet the bits of the rook squares it hems in on its own side:
 // king f1 or g1 with rook g1, h1 or h2; king b1 or c1 with rook a1, a2 or b1; the same for Black.
 static constexpr int rookTrapGrid[8][8] = {
@@ -216,6 +194,7 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     const std::uint32_t enemyRooks = e.pieceBits[enemy][Rook];
     const std::uint32_t ownRooks = e.pieceBits[colour][Rook];
     const int homeRow = colour == White ? 7 : 0;
+    const EvalParams& q = evalParams;
     ColourTerms t{};
 
     // What every piece's terms read: its square, who attacks it, and its distances to both kings.
@@ -240,27 +219,27 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
         }
     };
 
-    if ((attacks[ownKing] & enemyAttackers) != 0) t.threats.add(10);
+    if ((attacks[ownKing] & enemyAttackers) != 0) t.threats.add(q.checkThreat);
 
     forEach(e.pieceBits[colour][Queen], [&](const Seen& s) {
         t.bonus += pieceSquare[Queen][colour][s.square];
         if ((s.attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
-        t.kingLines += lineAttack(colour, Queen, s.square, enemyKing, 6);
+        t.kingLines += lineAttack(colour, Queen, s.square, enemyKing, q.queenLineStart);
         if (advancement(colour, rowOf(s.square)) > 1) t.queenOut = true;
-        t.kingTropism += 2 * tropismByDistance[s.toEnemyKing];
-        t.kingGuard += tropismByDistance[s.toOwnKing];
-        if (s.threatened && !s.defended) t.threats.add(9);
-        else if (s.threatened && s.pawnAttacked) t.threats.add(8);
-        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(6);
-        else if (s.threatened && (s.attackers & enemyRooks) != 0) t.threats.add(4);
+        t.kingTropism += q.queenTropismWeight * q.tropismByDistance[s.toEnemyKing];
+        t.kingGuard += q.tropismByDistance[s.toOwnKing];
+        if (s.threatened && !s.defended) t.threats.add(q.queenThreat[0]);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(q.queenThreat[1]);
+        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(q.queenThreat[2]);
+        else if (s.threatened && (s.attackers & enemyRooks) != 0) t.threats.add(q.queenThreat[3]);
     });
 
     forEach(ownRooks, [&](const Seen& s) {
         const int square = s.square;
         t.bonus += pieceSquare[Rook][colour][square];
-        t.kingTropism += tropismByDistance[s.toEnemyKing];
-        t.kingGuard += tropismByDistance[s.toOwnKing] / 2;
-        t.kingLines += lineAttack(colour, Rook, square, enemyKing, 6);
+        t.kingTropism += q.tropismByDistance[s.toEnemyKing];
+        t.kingGuard += q.tropismByDistance[s.toOwnKing] / 2;
+        t.kingLines += lineAttack(colour, Rook, square, enemyKing, q.rookLineStart);
         if ((s.attackers & ownRooks) != 0) t.bonus += personality.rookSupportBonus;
 
         bool boxed = true;
@@ -281,9 +260,9 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
             t.penalty += personality.trappedRookPenalty;
         }
 
-        if (s.threatened && !s.defended) t.threats.add(5);
-        else if (s.threatened && s.pawnAttacked) t.threats.add(4);
-        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(2);
+        if (s.threatened && !s.defended) t.threats.add(q.rookThreat[0]);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(q.rookThreat[1]);
+        else if (s.threatened && (s.attackers & enemyMinors) != 0) t.threats.add(q.rookThreat[2]);
     });
 
     forEach(e.pieceBits[colour][Bishop], [&](const Seen& s) {
@@ -294,31 +273,31 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
             t.penalty += personality.trappedBishopPenalty;
         t.bonus += pieceSquare[Bishop][colour][square];
         t.undeveloped += rowOf(square) == homeRow ? 1 : 0;
-        t.kingTropism += tropismByDistance[s.toEnemyKing];
+        t.kingTropism += q.tropismByDistance[s.toEnemyKing];
         t.bishops[squareShade(square)] += 1;
-        t.kingLines += lineAttack(colour, Bishop, square, enemyKing, 4);
-        t.kingGuard += tropismByDistance[s.toOwnKing];
+        t.kingLines += lineAttack(colour, Bishop, square, enemyKing, q.bishopLineStart);
+        t.kingGuard += q.tropismByDistance[s.toOwnKing];
         if (bishopBlocked(colour, square)) t.penalty += personality.blockedBishopPenalty;
         t.enemyPenalty += outpostBonus(colour, square);
-        if (s.threatened && !s.defended) t.threats.add(3);
-        else if (s.threatened && s.pawnAttacked) t.threats.add(2);
+        if (s.threatened && !s.defended) t.threats.add(q.minorThreat[0]);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(q.minorThreat[1]);
     });
 
     forEach(e.pieceBits[colour][Knight], [&](const Seen& s) {
         t.bonus += pieceSquare[Knight][colour][s.square];
         t.undeveloped += rowOf(s.square) == homeRow ? 1 : 0;
-        if (s.toEnemyKing < 4) t.kingLines += 4;
-        t.kingTropism += tropismByDistance[s.toEnemyKing];
-        t.kingGuard += tropismByDistance[s.toOwnKing];
+        if (s.toEnemyKing < 4) t.kingLines += q.knightNearKing;
+        t.kingTropism += q.tropismByDistance[s.toEnemyKing];
+        t.kingGuard += q.tropismByDistance[s.toOwnKing];
         t.enemyPenalty += outpostBonus(colour, s.square);
-        if (s.threatened && !s.defended) t.threats.add(3);
-        else if (s.threatened && s.pawnAttacked) t.threats.add(2);
+        if (s.threatened && !s.defended) t.threats.add(q.minorThreat[0]);
+        else if (s.threatened && s.pawnAttacked) t.threats.add(q.minorThreat[1]);
     });
 
     forEach(e.pieceBits[colour][Pawn], [&](const Seen& s) {
         t.pawnWeight[squareShade(s.square)] += centrePawnWeight[s.square];
-        if (s.toEnemyKing < 3) t.kingLines += 1;
-        if (s.threatened && !s.defended) t.threats.add(1);
+        if (s.toEnemyKing < 3) t.kingLines += q.pawnNearKing;
+        if (s.threatened && !s.defended) t.threats.add(q.pawnThreat);
     });
     return t;
 }

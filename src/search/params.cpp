@@ -5,6 +5,8 @@
 #include <cctype>
 #include <iterator>
 
+#include "eval/params.h"
+
 constexpr SearchParams classicSearchParams = {
     .selective = 0,
     .mateDistance = 0,
@@ -139,7 +141,11 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void useClassicSearch(bool classic) { searchParams = classic ? classicSearchParams : selectiveSearchParams; }
+// The two engines differ in their evaluation numbers too: the switch carries both.
+void useClassicSearch(bool classic) {
+    searchParams = classic ? classicSearchParams : selectiveSearchParams;
+    useClassicEvaluation(classic);
+}
 
 bool classicSearchInForce() {
     for (const SearchParamInfo& row : table)

@@ -258,17 +258,17 @@ TEST(Uci, PersonalityFileIsLaidOverTheStartingPersonality) {
     EXPECT_EQ(execute("setoption name PersonalityFile value " + first + "  \n"), "");
     EXPECT_EQ(personality.lazyMargin, 123);
     EXPECT_EQ(personality.deltaMargin, 77);
-    EXPECT_EQ(personality.mainHashMask, defaultPersonality.mainHashMask);  // Hash sizes the table instead
+    EXPECT_EQ(personality.mainHashMask, classicPersonality.mainHashMask);  // Hash sizes the table instead
     // The second file does not set the delta margin: it is the starting one again, not the first file's.
     EXPECT_EQ(execute("setoption name PersonalityFile value " + second + "\n"), "");
     EXPECT_EQ(personality.lazyMargin, 321);
-    EXPECT_EQ(personality.deltaMargin, defaultPersonality.deltaMargin);
+    EXPECT_EQ(personality.deltaMargin, classicPersonality.deltaMargin);
     const std::string missing = (directory / "missing.ini").string();
     EXPECT_EQ(execute("setoption name PersonalityFile value " + missing + "\n"),
               "info string cannot open personality file '" + missing + "'; personality unchanged\n");
     EXPECT_EQ(personality.lazyMargin, 321);
     EXPECT_EQ(execute("setoption name PersonalityFile value <empty>\n"), "");
-    EXPECT_EQ(personality.lazyMargin, defaultPersonality.lazyMargin);
+    EXPECT_EQ(personality.lazyMargin, classicPersonality.lazyMargin);
 
     std::filesystem::remove_all(directory);
     startForTests();

@@ -21,7 +21,7 @@ inline int sq(const char* name) { return ('8' - name[1]) * 16 + (name[0] - 'a');
 class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override { startForTests(); }
-    void TearDown() override { personality = defaultPersonality; }
+    void TearDown() override { personality = classicPersonality; }
 };
 
 // The positional sums of both colours.

@@ -136,7 +136,7 @@ TEST_F(EvaluateTest, ColourMirroredPositionsEvaluateAlike) {
 
 // A personality file holding the built-in values with one weight changed, loaded as start-up loads one.
 void loadWithWeight(std::int32_t Personality::*weight, std::int32_t value) {
-    Personality changed = defaultPersonality;
+    Personality changed = classicPersonality;
     changed.*weight = value;
     std::uint32_t words[PersonalityCount];
     std::memcpy(words, &changed, sizeof words);
@@ -155,13 +155,13 @@ void loadWithWeight(std::int32_t Personality::*weight, std::int32_t value) {
 
 // The evaluation of a position under the built-in personality and under a file that changes one weight.
 int evaluationChange(const char* fen, std::int32_t Personality::*weight, std::int32_t value) {
-    personality = defaultPersonality;
+    personality = classicPersonality;
     setPosition(fen);
     const int before = evaluate();
     loadWithWeight(weight, value);
     setPosition(fen);  // the pawn hash must not hold values of the other weights
     const int after = evaluate();
-    personality = defaultPersonality;
+    personality = classicPersonality;
     return after - before;
 }
 
@@ -223,7 +223,7 @@ TEST_F(EvaluateTest, EveryEvaluationWeightIsRead) {
     std::vector<std::string> fens = readPositions("eval_positions.epd");
     for (const WeightCase& c : weightCases) fens.push_back(c.fen);
     for (std::int32_t Personality::*const weight : weights) {
-        const std::int32_t changed = defaultPersonality.*weight + 50;
+        const std::int32_t changed = classicPersonality.*weight + 50;
         std::vector<int> before;
         for (const std::string& fen : fens) {
             setPosition(fen.c_str());
@@ -235,10 +235,10 @@ TEST_F(EvaluateTest, EveryEvaluationWeightIsRead) {
             setPosition(fens[i].c_str());
             anyChange = evaluate() != before[i];
         }
-        personality = defaultPersonality;
+        personality = classicPersonality;
         EXPECT_TRUE(anyChange) << "weight number "
-                               << (reinterpret_cast<const char*>(&(defaultPersonality.*weight)) -
-                                   reinterpret_cast<const char*>(&defaultPersonality)) / 4 + 1;
+                               << (reinterpret_cast<const char*>(&(classicPersonality.*weight)) -
+                                   reinterpret_cast<const char*>(&classicPersonality)) / 4 + 1;
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // A personality whose every value differs from the built-in one, so untouched fields show.
 Personality marked() {
-    Personality p = defaultPersonality;
+    Personality p = classicPersonality;
     p.mainHashMask = 7;
     p.pawnHashMask = 15;
     p.lazyMargin = 111;
@@ -132,7 +132,7 @@ TEST(Personality, LoadingTakesValuesUpToTheFirstUnreadableOne) {
         EXPECT_TRUE(sameValues(personality, c.expected));
         std::remove(path.c_str());
     }
-    personality = defaultPersonality;
+    personality = classicPersonality;
 }
 
 TEST(Personality, UnopenableFileIsReportedWithoutLineEnd) {
@@ -140,7 +140,7 @@ TEST(Personality, UnopenableFileIsReportedWithoutLineEnd) {
     std::string output = captureStdout([] { EXPECT_FALSE(loadPersonality("/nonexistent/default.ini")); });
     EXPECT_EQ(output, "couldnt open ini file!");
     EXPECT_TRUE(sameValues(personality, marked()));
-    personality = defaultPersonality;
+    personality = classicPersonality;
 }
 
 // The default.ini shipped beside the program holds exactly the built-in values.
@@ -149,14 +149,14 @@ TEST(Personality, ShippedDefaultIniHoldsTheBuiltInValues) {
     personality = marked();
     std::string output = captureStdout([&] { EXPECT_TRUE(loadPersonality(path.c_str())); });
     EXPECT_EQ(output, "");
-    EXPECT_TRUE(sameValues(personality, defaultPersonality));
+    EXPECT_TRUE(sameValues(personality, classicPersonality));
     // And it holds no 44th number that would hide a missing one before it.
     std::ifstream file(path);
     int count = 0;
     for (long long value = 0; file >> value;) ++count;
     EXPECT_EQ(count, PersonalityCount);
     EXPECT_TRUE(file.eof());
-    personality = defaultPersonality;
+    personality = classicPersonality;
 }
 
 // Fuzzing found a file of 2147483647s overflowing the pawn-structure sums. Every signed value is held within
@@ -197,7 +197,7 @@ TEST(Personality, ExtremeValuesAreLimitedAndEvaluateSoundly) {
             captureStdout([] { fixedDepthSearch(2); });
         }
     }
-    personality = defaultPersonality;
+    personality = classicPersonality;
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ int weightEffect(std::int32_t Personality::*weight, int colour) {
     const int with = pieceTerms().net(colour);
     personality.*weight = 0;
     const int without = pieceTerms().net(colour);
-    personality = defaultPersonality;
+    personality = classicPersonality;
     return with - without;
 }
 

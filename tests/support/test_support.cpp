@@ -19,7 +19,7 @@ void startForTests() {
         tablesBuilt = true;
     }
     bookInit(1);  // a fixed seed: the book's choices repeat from run to run
-    personality = defaultPersonality;
+    personality = classicPersonality;
     // The unit tests pin the original engine's behaviour; a test of the selective search switches it on.
     useClassicSearch(true);
     if (tt.mask != 1023) ttResize(1023);

@@ -51,7 +51,7 @@ class TunerTest : public ::testing::Test {
 protected:
     void SetUp() override { startForTests(); }
     void TearDown() override {
-        personality = defaultPersonality;
+        personality = classicPersonality;
         startForTests();
     }
 };
@@ -92,23 +92,24 @@ TEST_F(TunerTest, RecoversTheWeightsThatMadeTheData) {
         const int score = evaluate();
         samples.push_back({fen, expectedResult(TrueScale, position.side == White ? score : -score)});
     }
-    personality = defaultPersonality;
+    personality = classicPersonality;
 
     const TuneData data = splitHeldOut(samples, 1);
     const double k = fitScale(data.training, 2);
     EXPECT_NEAR(k, TrueScale, 0.2);
-    std::vector<const PersonalityWeight*> weights;
-    for (const PersonalityWeight& weight : personalityWeights()) {
-        const std::string name = weight.name;
-        if (name == "DoubledPawnPenalty" || name == "UndevelopedPenalty") weights.push_back(&weight);
+    std::vector<TuneParam> weights;
+    for (const TuneParam& param : tunableParams()) {
+        if (param.name == "DoubledPawnPenalty" || param.name == "UndevelopedPenalty" || param.name == "pieceValue[0]")
+            weights.push_back(param);
     }
-    ASSERT_EQ(weights.size(), 2u);
+    ASSERT_EQ(weights.size(), 3u);
     double startError = 0;
     const TunePass last = tuneWeights(data, k, weights, 2, 100, [&](const TunePass& pass) {
         if (pass.pass == 0) startError = pass.heldOutError;
     });
     EXPECT_NEAR(personality.doubledPawnPenalty, 25, 2);
     EXPECT_NEAR(personality.undevelopedPenalty, 15, 2);
+    EXPECT_EQ(evalParams.pieceValue[0], 0);  // the king's entry: no position reads it
     EXPECT_LT(last.heldOutError, startError / 4);
     EXPECT_EQ(last.changed, 0);
 }
@@ -123,9 +124,20 @@ TEST_F(TunerTest, TheEvaluationIsSymmetricOverTheHeldOutSet) {
     EXPECT_EQ(asymmetricPositions(data.heldOut), 0u);
 }
 
+// The error is summed from positions kept as the evaluation reads them; it must be the figure reading each
+// FEN again gives.
+TEST_F(TunerTest, KeptPositionsEvaluateAsTheirFen) {
+    std::size_t skipped = 0;
+    std::vector<TuneSample> kept = readTuneFile(testDataPath("selfplay-sample.epd"), skipped);
+    ASSERT_GE(kept.size(), 1000u);
+    std::vector<TuneSample> read = kept;
+    for (TuneSample& sample : read) sample.snapshot = nullptr;
+    EXPECT_EQ(meanSquaredError(kept, 0.8, 2), meanSquaredError(read, 0.8, 2));
+}
+
 TEST_F(TunerTest, WritesThePersonalityAsSource) {
-    const std::string source = personalitySource(defaultPersonality, "tunedPersonality");
-    EXPECT_EQ(source.rfind("constexpr Personality tunedPersonality = {\n    4194303, 65535,\n", 0), 0u) << source;
+    const std::string source = personalitySource(classicPersonality, "tunedPersonality");
+    EXPECT_EQ(source.rfind("inline constexpr Personality tunedPersonality = {\n    4194303, 65535,\n", 0), 0u) << source;
     EXPECT_NE(source.find("\n    10, 4, 4, 4, 7, 4, 6, 9, 18, 20, 21, 24, 28,\n"), std::string::npos) << source;
     EXPECT_EQ(source.substr(source.size() - 3), "};\n");
 }
