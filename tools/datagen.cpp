@@ -13,17 +13,11 @@
 #include "movegen/movegen.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "splitmix.h"
 
 namespace {
 
 constexpr int NoTimeLimit = 1 << 30;
-
-std::uint64_t splitMix(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // The legal moves of the current position (at the root ply).
 std::vector<Move> legalMoves() {

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
+#include "splitmix.h"
 
 struct EvalSnapshot {
     BoardSquare board[128];
@@ -76,12 +77,7 @@ bool restoreSample(const TuneSample& sample) {
 
 constexpr int Chunks = 256;  // the error's partial sums, added in this fixed order
 
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
+std::uint64_t mix(std::uint64_t x) { return splitMix(x); }
 
 // The squared errors of chunks t, t + threads, ... of the samples, on this thread's own position and pawn
 // hash (the weights in force may have changed what the pawn hash holds, so it starts empty).

@@ -105,6 +105,14 @@ void writeLogRecord(const ThinkState& t) {
 
 // The first move of the root list that is in the list and that makeMove accepts: only such a move may
 // ever be announced. `preferred` (the table's move) comes first when it qualifies.
+// The root's moves, generated and ordered; only the legal ones when in check.
+void buildRootList() {
+    moveListEnd[0] = 0;
+    generateMoves();
+    if (inCheck()) filterLegal();
+    sortMoves();
+}
+
 Move firstLegalRootMove(const Move& preferred) {
     const int begin = listBegin();
     const int end = listEnd();
@@ -175,10 +183,7 @@ void startThinking(ThinkState& t) {
         }
     }
 
-    moveListEnd[0] = 0;
-    generateMoves();
-    if (inCheck()) filterLegal();
-    sortMoves();
+    buildRootList();
     t.result = firstLegalRootMove(tableMove);
 }
 
@@ -486,10 +491,7 @@ void helperThink(int id) {
     t.start = nowMs();
     stopSearch = false;
     position.ply = 1;
-    moveListEnd[0] = 0;
-    generateMoves();
-    if (inCheck()) filterLegal();
-    sortMoves();
+    buildRootList();
     // Half the helpers start a ply deeper, so that the threads are not all at the same depth on the same moves.
     iterationDepth = id % 2;
     rootAlpha = -Infinity;
