@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     prepareBench();
     useClassicSearch(true);
     const BenchResult classic = runBenchPositions(depth);
+    useClassicSearch(false);  // the default engine's evaluation too
     searchParams = tuned;
     const BenchResult selective = runBenchPositions(depth);
 

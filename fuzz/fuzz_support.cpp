@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "eval/personality.h"
+#include "eval/tuned.h"
 #include "hash/hash.h"
 #include "search/params.h"
 #include "search/search.h"

@@ -189,7 +189,8 @@ constinit std::array<int, 128> kingZoneBase[2] = {boardTable(defaultEvalParams.k
                                                   boardTable(defaultEvalParams.kingZoneGrid, true)};
 constinit std::array<int, 128> outpostValue[2] = {boardTable(defaultEvalParams.outpostGrid, false),
                                                   boardTable(defaultEvalParams.outpostGrid, true)};
-constinit std::array<int, 128> centrePawnWeight = boardTable(defaultEvalParams.centreGrid, false);
+constinit std::array<int, 128> centrePawnWeight[2] = {boardTable(defaultEvalParams.centreGrid, false),
+                                                      boardTable(defaultEvalParams.centreGrid, true)};
 constinit std::array<int, 128> phaseScale = buildPhaseScale(defaultEvalParams);
 
 void rebuildEvalTables() {
@@ -200,7 +201,8 @@ void rebuildEvalTables() {
     kingZoneBase[Black] = boardTable(p.kingZoneGrid, true);
     outpostValue[White] = boardTable(p.outpostGrid, false);
     outpostValue[Black] = boardTable(p.outpostGrid, true);
-    centrePawnWeight = boardTable(p.centreGrid, false);
+    centrePawnWeight[White] = boardTable(p.centreGrid, false);
+    centrePawnWeight[Black] = boardTable(p.centreGrid, true);
     phaseScale = buildPhaseScale(p);
 }
 

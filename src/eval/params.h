@@ -86,7 +86,7 @@ extern EvalParams evalParams;  // the set in force; change it only through useEv
 // Built from evalParams (the board's pieceSquare and scaleCurve are too).
 extern std::array<int, 128> kingZoneBase[2];
 extern std::array<int, 128> outpostValue[2];
-extern std::array<int, 128> centrePawnWeight;
+extern std::array<int, 128> centrePawnWeight[2];
 extern std::array<int, 128> phaseScale;
 
 // -- operations ---------------------------------------------------------------------------------------------

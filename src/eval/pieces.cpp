@@ -295,7 +295,7 @@ static ColourTerms scoreColour(const EvalScratch& e, int colour) {
     });
 
     forEach(e.pieceBits[colour][Pawn], [&](const Seen& s) {
-        t.pawnWeight[squareShade(s.square)] += centrePawnWeight[s.square];
+        t.pawnWeight[squareShade(s.square)] += centrePawnWeight[colour][s.square];
         if (s.toEnemyKing < 3) t.kingLines += q.pawnNearKing;
         if (s.threatened && !s.defended) t.threats.add(q.pawnThreat);
     });

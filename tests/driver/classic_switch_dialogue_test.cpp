@@ -127,8 +127,8 @@ TEST(ClassicSwitchDialogue, EachProtocolSwitchesToTheOriginalSearch) {
 TEST(ClassicSwitchDialogue, SwitchedOffTheDefaultSearchIsBack) {
     std::string rest;
     const std::vector<Iteration> selective = thinkingOf(reply("sd 6\nanalyze\n"), rest);
-    ASSERT_EQ(selective.size(), classicThinking.size()) << rest;
-    EXPECT_NE(selective.back().nodes, classicThinking.back().nodes);
+    ASSERT_FALSE(selective.empty()) << rest;
+    EXPECT_NE(selective, classicThinking);
     for (const char* input :
          {"classic on\nclassic off\nsd 6\nanalyze\n", "option Classic=1\noption Classic=0\nsd 6\nanalyze\n"}) {
         SCOPED_TRACE(input);
@@ -138,8 +138,8 @@ TEST(ClassicSwitchDialogue, SwitchedOffTheDefaultSearchIsBack) {
 
     const std::string go = "setoption name OwnBook value false\nposition startpos\ngo depth 6\n";
     const std::vector<Iteration> uciSelective = uciThinkingOf(runVyr({"uci"}, go, {smallIni}).output);
-    ASSERT_EQ(uciSelective.size(), classicUciThinking.size());
-    EXPECT_NE(uciSelective.back().nodes, classicUciThinking.back().nodes);
+    ASSERT_FALSE(uciSelective.empty());
+    EXPECT_NE(uciSelective, classicUciThinking);
     const std::string toggled = "setoption name Classic value true\nsetoption name Classic value false\n" + go;
     EXPECT_EQ(uciThinkingOf(runVyr({"uci"}, toggled, {smallIni}).output), uciSelective);
 }

@@ -11,6 +11,7 @@
 
 #include "eval/eval.h"
 #include "eval/personality.h"
+#include "eval/tuned.h"
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -143,13 +144,13 @@ TEST(Personality, UnopenableFileIsReportedWithoutLineEnd) {
     personality = classicPersonality;
 }
 
-// The default.ini shipped beside the program holds exactly the built-in values.
+// The default.ini shipped beside the program holds exactly the default engine's built-in values.
 TEST(Personality, ShippedDefaultIniHoldsTheBuiltInValues) {
     std::string path = testDataPath("../../default.ini");
     personality = marked();
     std::string output = captureStdout([&] { EXPECT_TRUE(loadPersonality(path.c_str())); });
     EXPECT_EQ(output, "");
-    EXPECT_TRUE(sameValues(personality, classicPersonality));
+    EXPECT_TRUE(sameValues(personality, defaultPersonality));
     // And it holds no 44th number that would hide a missing one before it.
     std::ifstream file(path);
     int count = 0;

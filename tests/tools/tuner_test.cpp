@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "search/params.h"
 #include "support/test_support.h"
 #include "tuner.h"
 
@@ -115,13 +116,16 @@ TEST_F(TunerTest, RecoversTheWeightsThatMadeTheData) {
 }
 
 // The evaluation gives a position and its colour-flipped twin the same value, over the held-out tenth of a
-// sample of the data generator's positions.
+// sample of the data generator's positions, with the classic numbers and the tuned ones.
 TEST_F(TunerTest, TheEvaluationIsSymmetricOverTheHeldOutSet) {
     std::size_t skipped = 0;
     const TuneData data = splitHeldOut(readTuneFile(testDataPath("selfplay-sample.epd"), skipped), 1);
     EXPECT_EQ(skipped, 0u);
     ASSERT_GE(data.heldOut.size(), 200u);
     EXPECT_EQ(asymmetricPositions(data.heldOut), 0u);
+    useClassicSearch(false);
+    EXPECT_EQ(asymmetricPositions(data.heldOut), 0u);
+    useClassicSearch(true);
 }
 
 // The error is summed from positions kept as the evaluation reads them; it must be the figure reading each
