@@ -49,11 +49,14 @@ static bool playBookMove(InterpreterState& state) {
     return true;
 }
 
-// The game-end line after the engine's move, if the game is over.
-static bool announceGameEnd(int score) {
+// The game-end line after the engine's move, if the board shows the game over. Only the board decides: a
+// GUI checks the claim, and an engine that announced a mate the board does not show would wait for ever
+// for a move that never comes.
+static bool announceGameEnd() {
     const Position& p = position;
-    if (score == MateScore - 2) {
-        std::printf("%s\n", p.side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+    if (!hasLegalMove()) {
+        if (inCheck()) std::printf("%s\n", p.side == White ? "0-1 {Black mates}" : "1-0 {White mates}");
+        else std::printf("1/2-1/2 {Stalemate}\n");
         return true;
     }
     if (p.fifty >= p.fiftyLimit) {
@@ -114,7 +117,7 @@ bool playSearchedMove(InterpreterState& state, const Move& move) {
     char text[MoveTextSize];
     coordinateText(move, text);
     if (!makeMove(move)) {
-        std::printf("error - bad move from search ... aborting");
+        std::printf("error - bad move from search ... aborting\n");
         std::fflush(stdout);
         logFile << "bad move recieved from think()" << std::flush;
         return true;
@@ -123,7 +126,7 @@ bool playSearchedMove(InterpreterState& state, const Move& move) {
     std::fflush(stdout);
 
     // 8-9. The end of the game, or the next half-move of the period.
-    if (announceGameEnd(score)) state.engineSide = GameOver;
+    if (announceGameEnd()) state.engineSide = GameOver;
     else countHalfMove(state);
     afterBoardMove();
     return false;

@@ -1,6 +1,7 @@
 // driver/uci_search: UCI's `go`: its limits mapped onto the engine's time allocation, depth limit and node
 // limit; the search's input poll and thinking output in UCI's form while it runs; `bestmove` at its end.
 #include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,7 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
 
 // One of several lines (MultiPV): "info depth seldepth multipv score nodes nps hashfull time pv".
 void reportLine(int line, int score, std::int64_t elapsed, const Move* pv, int length) {
+    assert(lineIsSound(pv, length, score));
     const int depth = iterationDepth + 1;
     char scoreText[24];
     uciScoreText(score, scoreText, sizeof scoreText);

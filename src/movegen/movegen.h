@@ -49,6 +49,7 @@ void generatePieceMoves(int square);
 bool mayResolveCheck(const Move& move);  // cheap pre-test: could this move end the check?
 int filterLegal();                       // in check: keeps the legal moves of the current list, returns how many
 bool isPseudoLegal(const Move& move);    // overwrites the current list with the piece's moves
+bool hasLegalMove();                     // the side to move has one; overwrites the current list
 
 // Material the side to move wins (negative: loses) by the capture `move` of the current position and the
 // best sequence of recaptures on its square, each side free to stop; pieceValue units, kings never captured.

@@ -61,8 +61,7 @@ void printMove(const Move& move) {
     std::printf(" %s", text);
 }
 
-// Whether the side to move has a legal move; uses the list one ply above the current one.
-static bool hasLegalMove() {
+bool hasLegalMove() {
     generateMoves();
     for (int i = listBegin(); i < listEnd(); ++i) {
         if (makeMove(moveStack[i])) {

@@ -120,6 +120,7 @@ int search(int alpha, int beta, int depth, int flags) {
 
     // 4. No score can be worse than being mated here, nor better than mating at the next ply.
     const SearchParams& sp = searchParams;
+    const int betaIn = beta;
     int best = ply - MateScore;
     if (best > alpha) {
         if (best >= beta) return best;
@@ -329,6 +330,9 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value > best) {
             if (value > alpha) {
                 if (value >= beta) {
+                    // Below the parent's bound a cut at the mate-distance bound is an exact score: the
+                    // parent takes this row as the line, so it must hold this move, not an earlier one.
+                    if (beta < betaIn) updatePv(move);
                     if (sp.selective == 0) {
                         if (move.score < 150) updateHistory(move, depth + 1);
                     } else if (quiet) {

@@ -45,6 +45,7 @@ constexpr SearchParams classicSearchParams = {
     .counterMoveScore = 0,
     .iidRescore = 0,
     .quiesceSkipCastling = 0,
+    .pvStoreLine = 1,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -85,6 +86,7 @@ constexpr SearchParams selectiveSearchParams = {
     .counterMoveScore = 138,
     .iidRescore = 1,
     .quiesceSkipCastling = 1,
+    .pvStoreLine = 0,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -130,6 +132,7 @@ constexpr SearchParamInfo table[] = {
     {"CounterMoveScore", &P::counterMoveScore, 0, 1000},
     {"IidRescore", &P::iidRescore, 0, 1},
     {"QuiesceSkipCastling", &P::quiesceSkipCastling, 0, 1},
+    {"PvStoreLine", &P::pvStoreLine, 0, 1},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

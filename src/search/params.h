@@ -62,6 +62,7 @@ struct SearchParams {
     int counterMoveScore;     // ordering score of the reply that refuted the opponent's last move; 0 off
     int iidRescore;           // the internal-deepening move is tried first
     int quiesceSkipCastling;  // the capture generator's castling moves are not searched below the horizon
+    int pvStoreLine;          // the printed line stores the root's score at every position of it, re-based
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.

@@ -120,6 +120,11 @@ Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
 // as if it had started now with this budget.
 void ponderHit(int regTime, int ovrTime);
 void extendPvFromHash(const Move& move);
+// Plies to the mate a score announces (0: the side to move is mated), or -1 for a score that is no mate.
+int matePlies(int score);
+// A line for the root (ply 1, with its list), for the debug checks of what the engine prints: every move
+// legal in turn, a mate line no longer than its mate, and ending in mate when it is exactly as long.
+bool lineIsSound(const Move* line, int length, int score);
 // `coordinates`: moves as a GUI takes them (e2e4, a7a8q) without check marks, instead of algebraic text.
 void printPv(int depth, int score, bool coordinates = false);
 

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/board_test_helpers.h"
 #include "driver/driver.h"
+#include "driver/driver_internal.h"
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -142,6 +143,37 @@ TEST_F(EngineTurnTest, TheEnginesMoveThatRepeatsThePositionAThirdTimeEndsTheGame
     const std::string said = announcements(engineMoves(state));
     EXPECT_EQ(said, "move a1a2\n1/2-1/2 {Draw by repetition}\n");
     EXPECT_EQ(state.engineSide, GameOver);
+}
+
+// Only the board ends a game: a move the search scored as a mate that is not on the board is played and the
+// game goes on; a mate or stalemate on the board is announced whatever the move's score.
+TEST_F(EngineTurnTest, TheBoardAloneDecidesThatTheEnginesMoveEndedTheGame) {
+    const struct {
+        const char* fen;
+        const char* move;
+        int score;
+        const char* said;
+        bool over;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a2", Infinity - 1, "move a1a2\n", false},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "a1a8", 0, "move a1a8\n1-0 {White mates}\n", true},
+        {"7k/8/8/6Q1/8/8/8/K7 w - -", "g5g1", Infinity - 1, "move g5g1\n", false},
+        {"7k/8/8/6Q1/8/8/8/K7 w - -", "g5g6", 30, "move g5g6\n1/2-1/2 {Stalemate}\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setPosition(c.fen);
+        InterpreterState state;
+        state.engineSide = position.side;
+        Move move{};
+        ASSERT_TRUE(findMove(c.move, move));
+        move.score = c.score;
+        bool stop = true;
+        const std::string said = captureStdout([&] { stop = playSearchedMove(state, move); });
+        EXPECT_FALSE(stop);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(state.engineSide == GameOver, c.over);
+    }
 }
 
 TEST_F(EngineTurnTest, ScoreVolatilitySumsTheChangesOverTheEnginesLastNineMoves) {
