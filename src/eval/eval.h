@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "board/score.h"
+
 #include "eval/params.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
-// Scores beyond this are mate scores; no static value may reach it.
-constexpr int EvalLimit = 9699;
+// No static value reaches the mate scores.
+constexpr int EvalLimit = MateRange - 1;
 
 // The evaluation term by term, as the `trace` command shows it: what each term gives each colour (a debit
 // as a negative credit). The terms of a position decided by a special rule are all zero.

@@ -1,11 +1,11 @@
 // hash/transposition: the transposition table: storage and sizing, probe, store and the ages that let a
 // new search replace an old one's entries. Owns `tt`.
 #include "board/board.h"
+#include "board/score.h"
 #include "hash/hash_internal.h"
 
-// Scores beyond this are mates; they are stored relative to the node, and their depth is taken from how
-// close the mate is, so a near mate satisfies any later depth requirement.
-constexpr int MateBound = 9700;
+// Mate scores are stored relative to the node, and their depth is taken from how close the mate is, so a
+// near mate satisfies any later depth requirement.
 constexpr int MateDepthBase = 9936;
 
 // Until start-up sizes it the table is this one static entry: allocating a large table at load would only
@@ -112,10 +112,10 @@ void ttStore(int depth, int score, int flagBits, const Move& move) {
     const int ply = position.ply;
     int value = score;
     int storedDepth = depth;
-    if (score > MateBound) {
+    if (score > MateRange) {
         value = score + ply;
         storedDepth = score + ply - MateDepthBase;
-    } else if (score < -MateBound) {
+    } else if (score < -MateRange) {
         value = score - ply;
         storedDepth = -MateDepthBase - (score - ply);
     }
@@ -152,8 +152,8 @@ void ttRefresh(TtEntry& entry) {
 
 int ttScore(const TtEntry& entry) {
     const int value = entry.value;
-    if (value > MateBound) return value - position.ply;
-    if (value < -MateBound) return value + position.ply;
+    if (value > MateRange) return value - position.ply;
+    if (value < -MateRange) return value + position.ply;
     return value;
 }
 

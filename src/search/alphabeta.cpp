@@ -204,7 +204,10 @@ int search(int alpha, int beta, int depth, int flags) {
         (sp.nullNeedsEval == 0 || staticEval >= beta) && !underThreat()) {
         int reduction = sp.nullReduction;
         if (sp.nullDepthDivisor != 0) reduction += depth / sp.nullDepthDivisor;
-        if (sp.nullEvalDivisor != 0) reduction += std::min(sp.nullEvalMax, (staticEval - beta) / sp.nullEvalDivisor);
+        // Without a static evaluation (the classic set) there is no margin to reduce by; a negative share
+        // would search the null child deeper than its parent.
+        if (sp.nullEvalDivisor != 0 && staticEval > -Infinity)
+            reduction += std::clamp((staticEval - beta) / sp.nullEvalDivisor, 0, sp.nullEvalMax);
         moveListEnd[ply] = moveListEnd[ply - 1];
         makeNullMove();
         ttPrefetch(p.hashKey);
@@ -309,7 +312,8 @@ int search(int alpha, int beta, int depth, int flags) {
                 reduction -= static_cast<int>(history[p.xside][move.from][move.to] >> historyShift[p.xside]) /
                              sp.lmrHistoryDivisor;
             if (!improving) reduction += sp.lmrNotImproving;
-            reduction = std::clamp(reduction, 0, newDepth - 1);
+            // At a depth-1 node (LmrMinDepth 1) no reduction fits: newDepth - 1 is below 0.
+            reduction = std::max(0, std::min(reduction, newDepth - 1));
             if (reduction > 0) {
                 value = -child(-alpha - 1, -alpha, newDepth - reduction, childFlags);
                 searched = stopSearch || value <= alpha;

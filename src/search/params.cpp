@@ -90,6 +90,9 @@ constexpr SearchParams selectiveSearchParams = {
 };
 
 SearchParams searchParams = selectiveSearchParams;
+// Which engine was put in force: a value set by name afterwards tunes that engine, it does not make it the
+// other one.
+static bool classicEngine = false;
 
 namespace {
 
@@ -147,14 +150,11 @@ bool sameName(std::string_view a, std::string_view b) {
 // The two engines differ in their evaluation numbers too: the switch carries both.
 void useClassicSearch(bool classic) {
     searchParams = classic ? classicSearchParams : selectiveSearchParams;
+    classicEngine = classic;
     useClassicEvaluation(classic);
 }
 
-bool classicSearchInForce() {
-    for (const SearchParamInfo& row : table)
-        if (searchParams.*row.field != classicSearchParams.*row.field) return false;
-    return true;
-}
+bool classicSearchInForce() { return classicEngine; }
 
 std::span<const SearchParamInfo> searchParamTable() { return table; }
 

@@ -83,7 +83,7 @@ extern const SearchParams selectiveSearchParams;
 
 // The classic engine (true) or the selective default (false); the whole set is replaced.
 void useClassicSearch(bool classic);
-bool classicSearchInForce();  // true while every value equals the classic set's
+bool classicSearchInForce();  // the classic engine was the last put in force, whatever was tuned since
 
 std::span<const SearchParamInfo> searchParamTable();
 // Sets one value by its name (any case), clamped to its range; false for an unknown name.

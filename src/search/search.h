@@ -9,13 +9,11 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "board/score.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
-constexpr int Infinity = 10000;
-constexpr int MateRange = 9700;  // scores beyond +-MateRange are mate scores
-constexpr int MaxPly = 62;       // search and quiesce return at once from this ply on
-constexpr int MateScore = 10001; // a side mated at ply p scores p - MateScore
+constexpr int MaxPly = 62;  // search and quiesce return at once from this ply on
 
 // Flags a node passes to its children.
 constexpr int NullAllowed = 1;  // the null move may be tried

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "driver/driver_internal.h"
+#include "board/board.h"
+#include "eval/params.h"
+#include "eval/tuned.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "support/test_support.h"
@@ -55,6 +59,23 @@ TEST(ClassicSwitch, TheClassicSearchAfterASelectiveOneStartsAfresh) {
     EXPECT_TRUE(classicSearchInForce());
     EXPECT_EQ(searchNodes(5), fresh);
     pollConsole = true;
+}
+
+// A value tuned in the classic engine leaves it the classic engine: switching off works, and the empty
+// personality file brings back the classic engine's own evaluation, not the default's.
+TEST(ClassicSwitch, TuningTheClassicEngineKeepsItClassic) {
+    startForTests();
+    setClassicSearch(true);
+    ASSERT_TRUE(setSearchParam("NullReduction", 2));
+    EXPECT_TRUE(classicSearchInForce());
+    EXPECT_EQ(captureStdout([] { executeUciLine("setoption name PersonalityFile value <empty>"); }), "");
+    const auto inForce = [](const EvalParams& set) { return std::memcmp(&evalParams, &set, sizeof set) == 0; };
+    EXPECT_TRUE(inForce(classicEvalParams));
+    setClassicSearch(false);
+    EXPECT_FALSE(classicSearchInForce());
+    EXPECT_EQ(searchParams.selective, 1);
+    EXPECT_TRUE(inForce(defaultEvalParams));
+    setClassicSearch(true);
 }
 
 }  // namespace

@@ -37,10 +37,39 @@ TEST_F(SelectiveTest, ParametersAreSetByNameWithinTheirRange) {
     EXPECT_FALSE(setSearchParam("LmrBas", 1));
     EXPECT_EQ(searchParams.lmrBase, before.lmrBase);
 
+    // A value tuned in the classic engine tunes that engine: it is still the one in force, and switching
+    // to the default puts the whole default set back.
     useClassicSearch(true);
     EXPECT_TRUE(classicSearchInForce());
-    setSearchParam("Selective", 1);
-    EXPECT_FALSE(classicSearchInForce());  // one value off the classic set is no longer classic
+    setSearchParam("NullReduction", 2);
+    EXPECT_TRUE(classicSearchInForce());
+    useClassicSearch(false);
+    EXPECT_FALSE(classicSearchInForce());
+    EXPECT_EQ(searchParams.nullReduction, selectiveSearchParams.nullReduction);
+    EXPECT_EQ(searchParams.selective, 1);
+}
+
+// Parameters that switch a technique on where its inputs are missing or its range is empty must not
+// distort the search: without a static evaluation (the classic set) the null move's evaluation share is
+// no share at all, and a reduction at a depth-1 node is no reduction.
+TEST_F(SelectiveTest, ParametersOutsideTheirTechniquesReachChangeNothingOrStaySafe) {
+    const char* middleGame = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -";
+    useClassicSearch(true);
+    setPosition(middleGame);
+    thinkToDepth(5);
+    const std::uint64_t plain = nodes + qnodes;
+    setPosition(middleGame);
+    setSearchParam("NullEvalDivisor", 200);
+    setSearchParam("NullEvalMax", 3);
+    thinkToDepth(5);
+    EXPECT_EQ(nodes + qnodes, plain);
+
+    // The standard library checks std::clamp's bounds in the debug and sanitizer builds.
+    useClassicSearch(false);
+    setSearchParam("LmrMinDepth", 1);
+    setSearchParam("LmrMinMoves", 1);
+    setPosition(middleGame);
+    EXPECT_TRUE(isLegalHere(thinkToDepth(6).move));
 }
 
 TEST_F(SelectiveTest, EveryParameterHasItsOwnNameAndItsDefaultsInRange) {
