@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "movegen/movegen.h"
 #include "platform/platform.h"
 #include "search/search.h"
 
@@ -88,7 +89,7 @@ bool runAnalysis(InterpreterState& state) {
         think(NumberLimit, 0, state.maxDepth, nullptr);
         silentWhenStopped = wantRootMoveText = false;
         inputPoll = previousPoll;
-        regenerateRootList();
+        startRootList();
 
         // 2. Carry out what came; the analysis starts again once no line is left waiting.
         for (bool again = false; !again;) {

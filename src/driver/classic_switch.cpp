@@ -6,32 +6,18 @@
 #include <string_view>
 
 #include "driver/driver_internal.h"
+#include "platform/text.h"
 #include "search/params.h"
 #include "search/search.h"
 
-static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-static std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-static bool sameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool readSwitch(std::string_view word, bool& on) {
     word = trimmed(word);
-    if (sameWord(word, "on") || sameWord(word, "1") || sameWord(word, "true")) {
+    if (equalsIgnoringCase(word, "on") || equalsIgnoringCase(word, "1") || equalsIgnoringCase(word, "true")) {
         on = true;
         return true;
     }
-    if (sameWord(word, "off") || sameWord(word, "0") || sameWord(word, "false")) {
+    if (equalsIgnoringCase(word, "off") || equalsIgnoringCase(word, "0") || equalsIgnoringCase(word, "false")) {
         on = false;
         return true;
     }
@@ -46,7 +32,7 @@ void setClassicSearch(bool classic) {
     resetSearchTables();
 }
 
-bool isClassicOptionName(std::string_view name) { return sameWord(trimmed(name), "Classic"); }
+bool isClassicOptionName(std::string_view name) { return equalsIgnoringCase(trimmed(name), "Classic"); }
 
 // Setting is silent, so a dialogue that switches only gains its input line; the plain word reports.
 bool commandClassic(InterpreterState&, const char* arguments) {

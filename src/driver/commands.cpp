@@ -24,13 +24,13 @@ constexpr int MaxPerftDepth = 20;
 static bool commandAnalyze(InterpreterState& state, const char*) {
     if (state.xboard) return runAnalysis(state);
     state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
 static bool commandHint(InterpreterState& state, const char*) {
     state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
-    regenerateRootList();
+    startRootList();
     if (state.currentMove.to == NoSquare) return true;  // no legal move: nothing to suggest
     char text[MoveTextSize];
     coordinateText(state.currentMove, text);
@@ -59,7 +59,7 @@ static bool commandSearch(InterpreterState& state, const char* arguments) {
     else depth = state.numberArg;
     const int score = fixedDepthSearch(depth);
     std::printf("%d\n%d\n", score, selDepth);
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
@@ -114,7 +114,7 @@ static bool commandProtover(InterpreterState& state, const char* arguments) {
 
 static bool commandNew(InterpreterState& state, const char*) {
     setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
-    regenerateRootList();
+    startRootList();
     state.engineSide = Black;
     logFile << '\n' << std::flush << "**** NEW GAME ****" << std::flush << '\n' << std::flush;
     return true;
@@ -150,14 +150,14 @@ static bool commandForce(InterpreterState& state, const char*) {
 // takes the colour the command names.
 static bool commandWhite(InterpreterState& state, const char*) {
     setSideToMove(White);
-    regenerateRootList();
+    startRootList();
     state.engineSide = Black;
     return true;
 }
 
 static bool commandBlack(InterpreterState& state, const char*) {
     setSideToMove(Black);
-    regenerateRootList();
+    startRootList();
     state.engineSide = White;
     return true;
 }
@@ -171,7 +171,7 @@ static bool commandGo(InterpreterState& state, const char*) {
 static bool commandUndo(InterpreterState&, const char*) {
     if (position.undoCount < 2) return true;
     unmakeMove();
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
@@ -179,7 +179,7 @@ static bool commandRemove(InterpreterState&, const char*) {
     if (position.undoCount < 3) return true;
     unmakeMove();
     unmakeMove();
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
@@ -266,13 +266,13 @@ static std::string firstWord(const char* arguments) {
 
 static bool commandRunsuite(InterpreterState& state, const char* arguments) {
     runTestSuite("tests/" + firstWord(arguments) + ".epd", state.ownTime, state.maxDepth);
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
 static bool commandEvalsuite(InterpreterState&, const char* arguments) {
     runEvalSuite(firstWord(arguments));
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
@@ -283,7 +283,7 @@ static bool commandPlay(InterpreterState& state, const char* arguments) {
     state.numberArg = games;
     if (games < 1 || games > 255) return true;
     playSelfGames(state.ownTime, state.maxDepth, games);
-    regenerateRootList();
+    startRootList();
     return true;
 }
 

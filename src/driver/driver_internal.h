@@ -82,9 +82,6 @@ bool commandOption(InterpreterState& state, const char* arguments);
 // twentieth of a long clock, three quarters of a tiny one; 0 for an empty clock.
 int clockReserve(int clock);
 
-// Position set at the board: ply 1 and the root list generated again, as typed moves are looked up there.
-void regenerateRootList();
-
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
 

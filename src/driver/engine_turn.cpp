@@ -28,9 +28,7 @@ int scoreVolatility(int score) {
 
 // After a move at the board: the root list of the new position, ready for the next typed move.
 static void afterBoardMove() {
-    position.ply = 1;
-    selDepth = 1;
-    generateMoves();
+    startRootList();
     trimGameHistory();  // a long game must not run the undo stack off its end
 }
 

@@ -6,11 +6,8 @@
 #include "driver/driver_internal.h"
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "search/search.h"
-
-static bool isBlankLine(const std::string& line) {
-    return line.find_first_not_of(" \t") == std::string::npos;
-}
 
 bool runEvalSuite(const std::string& name) {
     // 1. The whole file is read first, so that no output file can cut short the input.
@@ -26,7 +23,7 @@ bool runEvalSuite(const std::string& name) {
     // 4. Every position; comments and blank lines are no positions.
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string& line = lines[index];
-        if ((!line.empty() && line[0] == '#') || isBlankLine(line)) continue;
+        if ((!line.empty() && line[0] == '#') || isBlankText(line)) continue;
         // A refused text would leave the previous position to be evaluated in its place.
         if (!setupPosition(line.c_str())) {
             std::printf("line %d skipped: not a position\n", static_cast<int>(index + 1));

@@ -9,11 +9,10 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
-#include "platform/platform.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "search/search.h"
-
-static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // A search stops at the first line that is not its own business, so a few lines at most wait here.
 static std::deque<std::string> deferredLines;
@@ -52,11 +51,6 @@ int clampedProduct(int number, int factor) {
     return static_cast<int>(product);
 }
 
-void regenerateRootList() {
-    position.ply = 1;
-    generateMoves();
-}
-
 // A move must start at the line's first character: file, rank, file, rank.
 static bool looksLikeMove(const char* line) {
     auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
@@ -70,7 +64,7 @@ static void playTypedMove(InterpreterState& state, const char* line) {
         move.score = 0;
         state.currentMove = move;
         if (makeMove(move)) {
-            regenerateRootList();
+            startRootList();
             countHalfMove(state);
             trimGameHistory();  // a long game must not run the undo stack off its end
             return;
@@ -80,11 +74,6 @@ static void playTypedMove(InterpreterState& state, const char* line) {
     // The line still carries its own line end; GUIs read this text as it is.
     std::fputs("illegal move: ", stdout);
     std::fputs(line, stdout);
-}
-
-static bool isBlankLine(const char* line) {
-    while (isBlank(*line)) ++line;
-    return *line == '\0';
 }
 
 static bool isUciCommand(const char* line) {
@@ -133,7 +122,7 @@ void runInterpreter() {
             runUci(true);
             return;
         }
-        firstCommand = firstCommand && isBlankLine(line);
+        firstCommand = firstCommand && isBlankText(line);
         if (!executeLine(state, line)) return;
     }
 }

@@ -73,7 +73,7 @@ bool playExpectedReply(const Move& reply) {
     for (int i = listBegin(); i < listEnd(); ++i) {
         if (!sameMove(moveStack[i], reply)) continue;
         if (!makeMove(moveStack[i])) return false;
-        regenerateRootList();
+        startRootList();
         return true;
     }
     return false;
@@ -107,13 +107,13 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         // 2. A miss: the board goes back to the position after the engine's move.
         if (!ponder.hit) {
             unmakeMove();
-            regenerateRootList();
+            startRootList();
             return !ponder.inputEnded;
         }
 
         // 3. A hit: the reply is the game's move and the search's move is the engine's answer.
         trimGameHistory();
-        regenerateRootList();
+        startRootList();
         state.expectedReply = expectedReplyTo(move);
         if (playSearchedMove(state, move)) return false;
         // A line that stopped the search after the hit goes to the interpreter before anything else.

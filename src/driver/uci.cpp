@@ -18,6 +18,7 @@
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -43,29 +44,6 @@ bool overlongLine = false;  // the line being read has passed MaxUciLine
 
 enum class LineResult { None, Line, Ended };
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The next blank-delimited word at `text`, which moves past it; empty at the end.
-std::string_view nextWord(const char*& text) {
-    while (isBlank(*text)) ++text;
-    const char* start = text;
-    while (*text != '\0' && !isBlank(*text)) ++text;
-    return {start, static_cast<std::size_t>(text - start)};
-}
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 // Adds one piece of the platform's reader to the line being read; true when the line is complete.
 bool addPiece(const char* piece, std::string& line) {
@@ -162,8 +140,8 @@ void setThreads(const std::string& value) {
 }
 
 void setOwnBook(const std::string& value) {
-    if (equalIgnoringCase(value, "true")) settings.useBook = true;
-    else if (equalIgnoringCase(value, "false")) settings.useBook = false;
+    if (equalsIgnoringCase(value, "true")) settings.useBook = true;
+    else if (equalsIgnoringCase(value, "false")) settings.useBook = false;
     else std::printf("info string OwnBook takes true or false, not '%s'\n", value.c_str());
 }
 
@@ -224,15 +202,15 @@ void commandSetoption(const char* arguments) {
         }
         nameEnd = cursor;
     }
-    const std::string name = trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)});
-    const std::string value = valueStart != nullptr ? trimmed(valueStart) : std::string();
-    if (equalIgnoringCase(name, "Hash")) setHash(value);
-    else if (equalIgnoringCase(name, "OwnBook")) setOwnBook(value);
-    else if (equalIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
+    const std::string name(trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)}));
+    const std::string value = valueStart != nullptr ? std::string(trimmed(valueStart)) : std::string();
+    if (equalsIgnoringCase(name, "Hash")) setHash(value);
+    else if (equalsIgnoringCase(name, "OwnBook")) setOwnBook(value);
+    else if (equalsIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
     else if (isClassicOptionName(name)) setClassic(value);
-    else if (equalIgnoringCase(name, "MultiPV")) setMultiPv(value);
-    else if (equalIgnoringCase(name, "Threads")) setThreads(value);
-    else if (equalIgnoringCase(name, "Ponder")) {
+    else if (equalsIgnoringCase(name, "MultiPV")) setMultiPv(value);
+    else if (equalsIgnoringCase(name, "Threads")) setThreads(value);
+    else if (equalsIgnoringCase(name, "Ponder")) {
         // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
     }
     else if (!setSearchParamOption(name, value)) std::printf("info string unknown option '%s'\n", name.c_str());
@@ -258,7 +236,7 @@ bool playUciMove(std::string_view word) {
     if (!textToMove(text, move)) return false;
     if (isPromotionKind(move.kind) != (word.size() == 5)) return false;  // a letter only on a promotion
     if (!makeMove(move)) return false;
-    regenerateRootList();
+    startRootList();
     trimGameHistory();  // a long game must not run the undo stack off its end
     return true;
 }

@@ -14,21 +14,13 @@
 #include "hash/hash.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "search/search.h"
 
 namespace {
 
 constexpr int MaxMovesToGo = 10000;  // more moves than any game has; keeps the period's arithmetic small
 constexpr std::uint64_t DefaultPollMask = 8191;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view nextWord(const char*& text) {
-    while (isBlank(*text)) ++text;
-    const char* start = text;
-    while (*text != '\0' && !isBlank(*text)) ++text;
-    return {start, static_cast<std::size_t>(text - start)};
-}
 
 // A node count: digits only, saturating far above anything a search reaches.
 bool readCount(const char*& text, std::uint64_t& count) {
@@ -114,7 +106,7 @@ bool bookMove(Move& move) {
     if (text[0] == '\0' || !textToMove(text, move)) return false;
     if (!makeMove(move)) return false;
     unmakeMove();
-    regenerateRootList();
+    startRootList();
     return true;
 }
 
@@ -134,7 +126,7 @@ bool ponderMove(const Move& best, Move& reply) {
         break;
     }
     unmakeMove();
-    regenerateRootList();
+    startRootList();
     return legal;
 }
 
@@ -179,7 +171,7 @@ Move searchWithLimits(const GoLimits& limits) {
     lineReport = nullptr;
     nodeLimit = 0;
     pollMask = DefaultPollMask;
-    regenerateRootList();
+    startRootList();
     if (best.to == NoSquare) {
         std::printf("info depth 0 score %s\n", inCheck() ? "mate 0" : "cp 0");
     } else {

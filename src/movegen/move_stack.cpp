@@ -21,6 +21,7 @@ constinit thread_local int historyShift[2];
 void resetMoveStack() { moveListEnd[0] = 0; }
 
 void startRootList() {
+    position.ply = 1;
     resetMoveStack();
     generateMoves();
 }

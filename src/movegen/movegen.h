@@ -28,8 +28,8 @@ extern constinit thread_local int historyShift[2];
 // -- operations ---------------------------------------------------------------------------------------------
 
 void resetMoveStack();  // the list of ply 1 starts at the bottom again
-// After a set-up from FEN (ply 1): the stack from its bottom and the list of ply 1 generated, which typed
-// moves and move text look up.
+// The root's list after a set-up or a move at the board: ply 1, the stack from its bottom and the list of
+// ply 1 generated, which typed moves, move text and the search start from.
 void startRootList();
 void beginMoveList();
 void addMove(int from, int to, int kind, int baseScore);

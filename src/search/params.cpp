@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "eval/params.h"
+#include "platform/text.h"
 
 constexpr SearchParams classicSearchParams = {
     .selective = 0,
@@ -139,11 +140,6 @@ constexpr SearchParamInfo table[] = {
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
@@ -160,7 +156,7 @@ std::span<const SearchParamInfo> searchParamTable() { return table; }
 
 bool setSearchParam(std::string_view name, int value) {
     for (const SearchParamInfo& row : table) {
-        if (!sameName(name, row.name)) continue;
+        if (!equalsIgnoringCase(name, row.name)) continue;
         searchParams.*row.field = std::clamp(value, row.min, row.max);
         return true;
     }

@@ -103,16 +103,15 @@ void writeLogRecord(const ThinkState& t) {
             << std::flush;
 }
 
-// The first move of the root list that is in the list and that makeMove accepts: only such a move may
-// ever be announced. `preferred` (the table's move) comes first when it qualifies.
 // The root's moves, generated and ordered; only the legal ones when in check.
 void buildRootList() {
-    moveListEnd[0] = 0;
-    generateMoves();
+    startRootList();
     if (inCheck()) filterLegal();
     sortMoves();
 }
 
+// The first move of the root list that is in the list and that makeMove accepts: only such a move may
+// ever be announced. `preferred` (the table's move) comes first when it qualifies.
 Move firstLegalRootMove(const Move& preferred) {
     const int begin = listBegin();
     const int end = listEnd();
