@@ -44,11 +44,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < fens.size(); ++i) {
         std::printf("%-4zu", i + 1);
         for (int threads = 1; threads <= maxThreads; ++threads) {
-            searchThreads = threads;
+            SearchRequest request;
+            request.depth = depth;
+            request.threads = threads;
             const int saved = silenceOutput();
             setupPosition(fens[i]);
             const std::int64_t start = nowMs();
-            think(1 << 30, 0, depth - 1, nullptr);
+            think(request);
             const std::int64_t elapsed = nowMs() - start;
             restoreOutput(saved);
             totals[static_cast<std::size_t>(threads)] += elapsed;

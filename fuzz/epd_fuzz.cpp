@@ -27,9 +27,12 @@ void runSuiteLine(const std::string& suiteLine) {
     checkPosition("a suite position");
     // One ply and a few hundred nodes: the search is the interpreter target's; here it only has to read the
     // best-move field as the runner's search does.
-    nodeLimit = SuiteNodeCap;
-    pollMask = 63;
-    const Move move = think(10, 0, 0, line.expected.c_str());
+    SearchRequest request;
+    request.time.regTime = 10;
+    request.depth = 1;
+    request.nodes = SuiteNodeCap;
+    request.expectedMoves = line.expected.c_str();
+    const Move move = think(request).move;
     checkPosition("the suite's search");
     char text[MoveTextSize];
     moveToText(move, text);

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/driver.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
 #include "hash/hash.h"
@@ -47,10 +48,9 @@ void fuzzReset() {
     useClassicSearch(false);  // an input that switched to the classic search must not carry it to the next
     if (tt.mask != FuzzHashMask) ttResize(FuzzHashMask);
     if (pawnHash.mask != FuzzHashMask) pawnHashResize(FuzzHashMask);
-    pollConsole = false;  // the search must never read the fuzzer's standard input
-    nodeLimit = 0;
-    pollMask = 8191;
-    sayMode = 0;
+    engineSettings = {};
+    engineSettings.pollConsole = false;  // the search must never read the fuzzer's standard input
+    searchNodeCap = 0;
     if (!setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")) std::abort();
 }
 

@@ -75,8 +75,7 @@ std::size_t nextPiece(const std::string& text, std::size_t at, char* line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzReset();
-    nodeLimit = SearchNodeCap;
-    pollMask = 255;
+    searchNodeCap = SearchNodeCap;
     const std::string text(reinterpret_cast<const char*>(data), size);  // NULs and all, as the reader takes them
     InterpreterState state;
     capState(state);
@@ -84,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char line[256];
     std::size_t at = 0;
     for (;;) {
-        if (sayMode != 0) displayBoard();
+        if (engineSettings.sayMode != 0) displayBoard();
         if (position.side == state.engineSide) {
             // True only when the board refused the search's own move, which must never happen.
             if (engineTurn(state)) {

@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cached != computed) fail("the pawn hash changes the evaluation", fen, cached);
     }
     // A short search, where the quiescence margins act.
-    nodeLimit = 3000;
-    pollMask = 255;
+    searchNodeCap = 3000;
     for (const char* fen : {positions[1], positions[3]}) {
         setupPosition(fen);
         fixedDepthSearch(2);

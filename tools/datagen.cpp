@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int NoTimeLimit = 1 << 30;
 
 // The legal moves of the current position (at the root ply).
 std::vector<Move> legalMoves() {
@@ -48,9 +47,7 @@ bool isQuietMove(const Move& move) {
 // The quiescence search changes nothing here: no capture pays. The table is emptied first: quiesce takes a
 // stored score of any depth, and the search just done has stored this position's.
 bool quiescenceAgrees() {
-    nodeLimit = 0;
-    deadline = std::int64_t{1} << 60;
-    stopSearch = false;
+    resetSearchControl();
     position.ply = 1;
     moveListEnd[0] = 0;
     const int still = evaluate();
@@ -68,8 +65,6 @@ void playMove(const Move& move) {
 void prepareDatagen() {
     prepareBench();
     useClassicSearch(false);
-    linesWanted = 1;
-    pollMask = 63;  // the node limit is read often, so each move costs about the same
 }
 
 std::uint64_t gameSeed(std::uint64_t seed, std::uint64_t game) {
@@ -98,10 +93,9 @@ DataGame playDataGame(const std::string& openingFen, std::uint64_t seed, const D
             continue;
         }
 
-        nodeLimit = settings.nodes;
-        deadline = std::int64_t{1} << 60;
-        const Move chosen = think(NoTimeLimit, 0, MaxPly, nullptr);
-        nodeLimit = 0;
+        SearchRequest request;
+        request.nodes = settings.nodes;
+        const Move chosen = think(request).move;
         if (chosen.to == NoSquare) return game;
         const int score = chosen.score;
         const int white = position.side == White ? score : -score;

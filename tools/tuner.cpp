@@ -259,20 +259,6 @@ std::size_t asymmetricPositions(const std::vector<TuneSample>& samples) {
     return count;
 }
 
-std::string personalitySource(const Personality& values, const char* name) {
-    std::ostringstream text;
-    writePersonality(text, values);
-    std::string numbers = text.str();
-    std::string source = std::string("inline constexpr Personality ") + name + " = {\n";
-    std::istringstream lines(numbers);
-    for (std::string line; std::getline(lines, line);) {
-        std::replace(line.begin(), line.end(), ' ', ',');
-        for (std::size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 2)) line.insert(at + 1, " ");
-        source += "    " + line + ",\n";
-    }
-    return source + "};\n";
-}
-
 std::string tunedHeaderSource(const Personality& values, const EvalParams& params) {
     return "// eval: the default engine's evaluation numbers, fitted to game results by vyr-tune (tools/). Written by\n"
            "// the tuner: to change them, tune again and replace this file with its PREFIX.h (README: \"Tuning\").\n"

@@ -69,7 +69,5 @@ TunePass tuneWeights(const TuneData& data, double k, const std::vector<TuneParam
 // sound evaluation.
 std::size_t asymmetricPositions(const std::vector<TuneSample>& samples);
 
-// The personality as a C++ initializer the engine compiles.
-std::string personalitySource(const Personality& values, const char* name);
 // The whole header of the default engine's numbers (eval/tuned.h): the personality and the parameter set.
 std::string tunedHeaderSource(const Personality& values, const EvalParams& params);

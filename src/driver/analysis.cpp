@@ -32,8 +32,9 @@ std::string_view firstWordOf(const std::string& line) {
 void printStatus() {
     const std::int64_t centiseconds = (nowMs() - analysisStart) / 10;
     std::printf("stat01: %lld %llu %d %d %d %s\n", static_cast<long long>(centiseconds),
-                static_cast<unsigned long long>(nodes + qnodes + helperNodeCount()), iterationDepth + 1,
-                rootMoveCount - rootMoveNumber, rootMoveCount, rootMoveText);
+                static_cast<unsigned long long>(stats.nodes + stats.qnodes + helperNodeCount()),
+                rootState.iteration + 1, rootState.moveCount - rootState.moveNumber, rootState.moveCount,
+                rootState.moveText);
     std::fflush(stdout);
 }
 
@@ -80,15 +81,14 @@ bool runAnalysis(InterpreterState& state) {
     for (;;) {
         // 1. Search until a line arrives (or the search ends by itself: a forced mate, the depth of sd).
         analysisStopped = false;
-        rootMoveNumber = rootMoveCount = 0;
-        rootMoveText[0] = '\0';
-        const InputPoll previousPoll = inputPoll;
-        inputPoll = pollAnalysisInput;
-        silentWhenStopped = wantRootMoveText = true;
+        rootState.moveNumber = rootState.moveCount = 0;
+        rootState.moveText[0] = '\0';
+        SearchRequest request = interpreterRequest(state, {});
+        request.hooks.inputPoll = pollAnalysisInput;
+        request.hooks.silentWhenStopped = true;
+        request.hooks.rootMoveText = true;
         analysisStart = nowMs();
-        think(NumberLimit, 0, state.maxDepth, nullptr);
-        silentWhenStopped = wantRootMoveText = false;
-        inputPoll = previousPoll;
+        runSearch(request);
         startRootList();
 
         // 2. Carry out what came; the analysis starts again once no line is left waiting.

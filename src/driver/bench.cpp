@@ -55,9 +55,8 @@ void prepareBench() {
     personality = defaultPersonality;
     ttResize((1u << 18) - 1);
     pawnHashResize((1u << 14) - 1);
-    pollConsole = false;
-    sayMode = 0;
-    searchThreads = 1;  // the signature is a one-thread count
+    engineSettings.pollConsole = false;
+    engineSettings.sayMode = 0;
 }
 
 BenchResult runBenchPositions(int depth) {
@@ -67,13 +66,16 @@ BenchResult runBenchPositions(int depth) {
         // The thinking output goes nowhere while the benchmark runs.
         const int saved = silenceOutput();
         const bool accepted = setupPosition(fen);
-        if (accepted) think(1 << 30, 0, depth - 1, nullptr);
+        // One thread: the signature is a one-thread count. No input is read.
+        SearchRequest request;
+        request.depth = depth;
+        if (accepted) think(request);
         restoreOutput(saved);
         if (!accepted) {
             std::fprintf(stderr, "benchmark position refused: %s\n", fen);
             std::exit(2);
         }
-        result.nodes += nodes + qnodes;
+        result.nodes += stats.nodes + stats.qnodes;
     }
     result.milliseconds = nowMs() - start;
     return result;

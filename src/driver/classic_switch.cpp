@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/driver_internal.h"
+#include "driver/options.h"
 #include "platform/text.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -32,7 +33,6 @@ void setClassicSearch(bool classic) {
     resetSearchTables();
 }
 
-bool isClassicOptionName(std::string_view name) { return equalsIgnoringCase(trimmed(name), "Classic"); }
 
 // Setting is silent, so a dialogue that switches only gains its input line; the plain word reports.
 bool commandClassic(InterpreterState&, const char* arguments) {
@@ -44,17 +44,20 @@ bool commandClassic(InterpreterState&, const char* arguments) {
     return true;
 }
 
-// "option NAME=VALUE", as xboard sends the engine's own options from its settings dialog. A name the engine
-// never announced, or a value it cannot read, is answered like any line the interpreter does not know.
+// "option NAME=VALUE", as xboard sends the options it was offered from its settings dialog (a button:
+// "option NAME"), and as the console takes them. A name the engine never offered there, or a value it cannot
+// read, is answered like any line the interpreter does not know.
 bool commandOption(InterpreterState&, const char* arguments) {
-    const std::string_view text = arguments;
+    const std::string_view text = trimmed(arguments);
     const std::size_t equals = text.find('=');
-    bool classic = false;
-    if (equals != std::string_view::npos && isClassicOptionName(text.substr(0, equals)) &&
-        readSwitch(text.substr(equals + 1), classic)) {
-        setClassicSearch(classic);
-        return true;
+    const std::string_view name = text.substr(0, equals);
+    const OptionRow* found = findOption(name);
+    const OptionRow* row = found != nullptr && (found->listing & ListedXboard) != 0 ? found : nullptr;
+    std::string error;
+    const bool button = row != nullptr && row->type == OptionType::Button;
+    if (row == nullptr || (equals == std::string_view::npos && !button) ||
+        !row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), error)) {
+        std::fputs(UnknownCommandText, stdout);
     }
-    std::fputs(UnknownCommandText, stdout);
     return true;
 }

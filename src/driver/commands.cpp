@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "driver/options.h"
 #include "platform/platform.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
@@ -23,13 +24,13 @@ constexpr int MaxPerftDepth = 20;
 // whose result the console user reads before typing on.
 static bool commandAnalyze(InterpreterState& state, const char*) {
     if (state.xboard) return runAnalysis(state);
-    state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
+    state.currentMove = runSearch(interpreterRequest(state, {state.ownTime, 0, state.ownTime})).move;
     startRootList();
     return true;
 }
 
 static bool commandHint(InterpreterState& state, const char*) {
-    state.currentMove = think(state.ownTime, 0, state.maxDepth, nullptr);
+    state.currentMove = runSearch(interpreterRequest(state, {state.ownTime, 0, state.ownTime})).move;
     startRootList();
     if (state.currentMove.to == NoSquare) return true;  // no legal move: nothing to suggest
     char text[MoveTextSize];
@@ -58,7 +59,7 @@ static bool commandSearch(InterpreterState& state, const char* arguments) {
     if (readNumber(arguments, depth)) state.numberArg = depth;
     else depth = state.numberArg;
     const int score = fixedDepthSearch(depth);
-    std::printf("%d\n%d\n", score, selDepth);
+    std::printf("%d\n%d\n", score, stats.selDepth);
     startRootList();
     return true;
 }
@@ -100,14 +101,14 @@ static bool commandXboard(InterpreterState& state, const char*) {
     return true;
 }
 
-// The GUI keeps its protocol defaults for every feature not named here. The option shows as a checkbox in
-// the GUI's engine settings, which answers with "option Classic=0|1".
+// The GUI keeps its protocol defaults for every feature not named here. The options show in the GUI's
+// engine settings, which answers with "option NAME=VALUE".
 static bool commandProtover(InterpreterState& state, const char* arguments) {
     state.xboard = true;
     readNumber(arguments, state.numberArg);
     std::fputs("feature setboard=1\n", stdout);
     std::fputs("feature smp=1\n", stdout);
-    std::printf("feature option=\"Classic -check %d\"\n", classicSearchInForce() ? 1 : 0);
+    printXboardOptions();
     std::fputs("feature done=1\n", stdout);
     return true;
 }
@@ -137,7 +138,7 @@ static bool commandEasy(InterpreterState& state, const char*) {
 // as for sd.
 static bool commandCores(InterpreterState&, const char* arguments) {
     int cores = 0;
-    if (readNumber(arguments, cores)) searchThreads = std::clamp(cores, 1, MaxSearchThreads);
+    if (readNumber(arguments, cores)) engineSettings.threads = std::clamp(cores, 1, MaxSearchThreads);
     return true;
 }
 
@@ -186,12 +187,12 @@ static bool commandRemove(InterpreterState&, const char*) {
 static bool commandNothing(InterpreterState&, const char*) { return true; }
 
 static bool commandSay(InterpreterState&, const char*) {
-    sayMode = 2;
+    engineSettings.sayMode = 2;
     return true;
 }
 
 static bool commandNosay(InterpreterState&, const char*) {
-    sayMode = 0;
+    engineSettings.sayMode = 0;
     return true;
 }
 
@@ -247,7 +248,6 @@ static bool commandPerft(InterpreterState& state, const char* arguments) {
     }
     std::int64_t start = nowMs();
     std::uint64_t count = perft(depth);
-    nodes = count;
     std::int64_t countingTime = nowMs() - start;
     std::uint64_t rate = count / static_cast<std::uint64_t>(countingTime > 0 ? countingTime : 1);
     std::int64_t totalTime = nowMs() - start;

@@ -9,6 +9,7 @@
 
 #include "board/move.h"
 #include "platform/platform.h"
+#include "search/search.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -21,8 +22,9 @@ struct InterpreterState {
     int oppTime = 0;
     int maxDepth = 60;
     int levelMoves = 0;
-    int levelBase = 0;  // minutes; only tested for nonzero, which selects the conventional clock
+    int levelBase = 0;  // minutes, as `level` gave them
     int levelIncrement = 0;
+    bool clockMode = false;  // `level` chose a conventional clock: ownTime is the clock, not a move's time
     int movesRemaining = 0;
     bool useBook = true;
     Move currentMove = EmptyMove;
@@ -67,13 +69,29 @@ bool engineTurn(InterpreterState& state);
 // and a new period when it runs out.
 void countHalfMove(InterpreterState& state);
 
-// The time for the engine's next search: the regular time it is meant to use and the overtime it may
-// grant itself once. Charges the engine's clock under a conventional control and writes the log line.
-struct TimeBudget {
-    int regTime;
-    int ovrTime;
-};
+// The time for the engine's next search (time_manager.h): the regular time it is meant to use and the
+// overtime it may grant itself once. Charges the engine's clock under a conventional control and writes the
+// log line.
 TimeBudget allocateTime(InterpreterState& state);
+// The clock the interpreter's settings describe, for the engine's next move.
+Clock interpreterClock(const InterpreterState& state);
+
+// What the console and xboard searches share beyond the interpreter's state.
+struct EngineSettings {
+    int threads = 1;      // the selective search's threads (UCI Threads, xboard cores)
+    int lines = 1;        // UCI's MultiPV
+    bool pollConsole = true;  // a key waiting stops an interpreter's search; benchmarks and tests switch it off
+    int sayMode = 0;      // nonzero: the board at every turn, progress lines and statistics while thinking
+    bool ownBook = true;  // UCI's OwnBook; the interpreter has its own book/nobook
+};
+extern EngineSettings engineSettings;
+
+// The request of an interpreter search (engine turn, hint, analyze, self-play) from its settings, with this
+// time budget; the console's key poll as its input.
+SearchRequest interpreterRequest(const InterpreterState& state, const TimeBudget& budget);
+// think, then the statistics (in say mode) and the search's record in the log: every search the driver
+// runs goes through here.
+SearchResult runSearch(const SearchRequest& request);
 
 // The change of the engine's search scores over its last nine moves; small when the game has settled.
 int scoreVolatility(int score);

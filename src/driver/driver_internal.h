@@ -74,13 +74,8 @@ bool commandOtim(InterpreterState& state, const char* arguments);
 bool readSwitch(std::string_view word, bool& on);
 // Puts the classic search (true) or the selective default in force, clearing the search tables on a change.
 void setClassicSearch(bool classic);
-bool isClassicOptionName(std::string_view name);  // "Classic" in any case, blanks around it allowed
 bool commandClassic(InterpreterState& state, const char* arguments);
 bool commandOption(InterpreterState& state, const char* arguments);
-
-// The milliseconds of a clock that no search plans to use: at least a second when the clock allows, a
-// twentieth of a long clock, three quarters of a tiny one; 0 for an empty clock.
-int clockReserve(int clock);
 
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
@@ -114,8 +109,10 @@ extern UciSearchControl uciControl;
 
 // go's arguments; a word it does not know, or a number missing, is reported in an info string and skipped.
 GoLimits readGoLimits(const char* arguments);
-// The time a search under these limits gets with `side` to move: movetime as a fixed time, the clocks
-// through allocateTime (sudden death, or a period of movestogo moves), no limit for the rest.
+// The clock these limits describe with `side` to move: movetime as a fixed time, the clocks (sudden death,
+// or a period of movestogo moves, with the increment), no clock for the rest.
+Clock goClock(const GoLimits& limits, int side);
+// The time a search under these limits gets: planMove of goClock, no limit for an infinite search.
 TimeBudget goTimeBudget(const GoLimits& limits, int side);
 // A score as UCI reports it: "cp 35", or "mate 3" / "mate -2" in whole moves for mate scores.
 void uciScoreText(int score, char* text, std::size_t size);

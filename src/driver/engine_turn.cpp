@@ -69,8 +69,8 @@ static bool announceGameEnd() {
 }
 
 Move expectedReplyTo(const Move& move) {
-    if (move.to == NoSquare || pvLength[1] <= 2 || !sameMove(pvTable[1][1], move)) return EmptyMove;
-    return pvTable[1][2];
+    if (move.to == NoSquare || pv.length[1] <= 2 || !sameMove(pv.moves[1][1], move)) return EmptyMove;
+    return pv.moves[1][2];
 }
 
 bool engineTurn(InterpreterState& state) {
@@ -80,7 +80,7 @@ bool engineTurn(InterpreterState& state) {
 
     // 2. Search.
     const TimeBudget budget = allocateTime(state);
-    const Move move = think(budget.regTime, budget.ovrTime, state.maxDepth, nullptr);
+    const Move move = runSearch(interpreterRequest(state, budget)).move;
     state.expectedReply = expectedReplyTo(move);
     return playSearchedMove(state, move);
 }

@@ -106,7 +106,7 @@ void runInterpreter() {
     bool firstCommand = true;
     for (;;) {
         std::fflush(stdout);
-        if (sayMode != 0) displayBoard();
+        if (engineSettings.sayMode != 0) displayBoard();
         if (position.side == state.engineSide) {
             if (engineTurn(state)) return;
             // A turn that moved, or ended the game, goes round again; one that could not move reads input.

@@ -46,8 +46,7 @@ void takePonderLine(const char* line) {
     } else if (!ponder.hit && isExpectedReply(line)) {
         ponder.hit = true;
         countHalfMove(state);  // the reply counts as the typed move it is
-        const TimeBudget budget = allocateTime(state);
-        ponderHit(budget.regTime, budget.ovrTime);
+        ponderHit(allocateTime(state));
     } else {
         deferLine(line);
         ponder.stopped = true;
@@ -92,12 +91,10 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         coordinateText(expected, ponder.expectedText);
 
         // 1. Search until the opponent's line decides (or the search ends by itself: then wait for it).
-        const InputPoll previousPoll = inputPoll;
-        inputPoll = pollPonderInput;
-        silentWhenStopped = true;
-        const Move move = think(NumberLimit, 0, state.maxDepth, nullptr);
-        silentWhenStopped = false;
-        inputPoll = previousPoll;
+        SearchRequest request = interpreterRequest(state, {});
+        request.hooks.inputPoll = pollPonderInput;
+        request.hooks.silentWhenStopped = true;
+        const Move move = runSearch(request).move;
         char line[256];
         while (!ponder.hit && !ponder.stopped) {
             if (!readLine(line, sizeof line)) ponder.inputEnded = ponder.stopped = true;

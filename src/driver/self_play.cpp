@@ -64,7 +64,10 @@ SelfPlayGame playSelfGame(int ownTime, int maxDepth, int number, int games) {
             }
             move.score = 0;
         } else {
-            move = think(ownTime, 0, maxDepth, nullptr);
+            InterpreterState settings;
+            settings.ownTime = ownTime;
+            settings.maxDepth = maxDepth;
+            move = runSearch(interpreterRequest(settings, {ownTime, 0, ownTime})).move;
         }
         score = move.score;
 

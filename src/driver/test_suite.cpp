@@ -129,13 +129,18 @@ bool runTestSuite(const std::string& path, int msPerPosition, int depthLimit) {
                     line.name.c_str());
         std::fflush(stdout);
 
-        const Move move = think(msPerPosition, 0, depthLimit, line.expected.c_str());
-        totals.nodesK += nodes / 1000;
-        totals.qnodesK += qnodes / 1000;
-        totals.failHighs += failHighCount;
-        totals.firstMoveFailHighs += failHighFirstCount;
-        totals.depthSum += static_cast<float>(iterationDepth);
-        totals.branchFactorSum += branchFactor;
+        InterpreterState settings;
+        settings.maxDepth = depthLimit;
+        SearchRequest request = interpreterRequest(settings, {msPerPosition, 0, msPerPosition});
+        request.expectedMoves = line.expected.c_str();
+        const SearchResult result = runSearch(request);
+        const Move move = result.move;
+        totals.nodesK += stats.nodes / 1000;
+        totals.qnodesK += stats.qnodes / 1000;
+        totals.failHighs += stats.failHighs;
+        totals.firstMoveFailHighs += stats.firstMoveFailHighs;
+        totals.depthSum += static_cast<float>(rootState.iteration);
+        totals.branchFactorSum += result.branchFactor;
 
         char text[MoveTextSize];
         moveToText(move, text);

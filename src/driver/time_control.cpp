@@ -1,6 +1,8 @@
-// driver/time_control: the clock and depth settings of the interpreter, the time each engine search gets,
-// and the bookkeeping of the control period between moves. Times are milliseconds; scaled values never
-// overflow.
+// driver/time_control: the clocks of both protocols as the time manager reads them: the interpreter's clock
+// and depth commands (st, level, sd, time, otim) and UCI's go limits, each turned into one Clock; and the
+// bookkeeping of the control period between moves.
+// Times are milliseconds; scaled values never overflow. A depth limit and a clock hold together: each
+// search stops at whichever comes first.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -9,25 +11,12 @@
 
 #include "driver/driver_internal.h"
 
-// The part of the clock no search plans to use. A GUI without grace forfeits an engine whose clock runs out
-// while its move is on the way, and a busy machine delays that move well beyond the search's own margin; so
-// a second stays, or a twentieth of a long clock. Below about 1.3 s that would leave less than a quarter of
-// the clock, and a quarter is left to use all the same: a tiny clock still gets a search.
-constexpr int ReserveFloor = 1000;
-constexpr int ReserveShare = 20;
-
-int clockReserve(int clock) {
-    if (clock <= 0) return 0;
-    const int quarter = (clock + 3) / 4;  // rounded up: a clock of a few milliseconds keeps one to use
-    return std::min(std::max(ReserveFloor, clock / ReserveShare), clock - quarter);
-}
-
 // A clock command without a readable number changes nothing.
 bool commandSt(InterpreterState& state, const char* arguments) {
     int seconds = 0;
     if (!readNumber(arguments, seconds)) return true;
     state.ownTime = clampedProduct(seconds, 1000);
-    state.levelBase = 0;
+    state.clockMode = false;
     state.maxDepth = 60;
     return true;
 }
@@ -49,7 +38,9 @@ bool commandLevel(InterpreterState& state, const char* arguments) {
     readNumber(arguments, state.levelIncrement);  // stored, never used; a missing one keeps the old
     state.levelMoves = moves;
     state.levelBase = base;
-    if (base != 0) state.movesRemaining = 2 * moves;
+    // Any level is a clock: `time` then says what is left on it. A zero base is no fixed time per move.
+    state.clockMode = true;
+    state.movesRemaining = 2 * moves;
     state.maxDepth = 60;
     return true;
 }
@@ -58,8 +49,9 @@ bool commandSd(InterpreterState& state, const char* arguments) {
     int depth = 0;
     if (!readNumber(arguments, depth)) return true;
     state.maxDepth = depth - 1;
-    state.ownTime = NumberLimit;  // in effect no time limit
-    state.levelBase = 0;
+    // Without a clock a depth is searched to the end; with one, the clock still holds (xboard sends `sd`
+    // before the clocks when its user limits the depth).
+    if (!state.clockMode) state.ownTime = NumberLimit;
     return true;
 }
 
@@ -67,7 +59,6 @@ bool commandTime(InterpreterState& state, const char* arguments) {
     int centiseconds = 0;
     if (!readNumber(arguments, centiseconds)) return true;
     state.ownTime = clampedProduct(centiseconds, 10);
-    state.maxDepth = 60;
     return true;
 }
 
@@ -78,43 +69,56 @@ bool commandOtim(InterpreterState& state, const char* arguments) {
     return true;
 }
 
-TimeBudget allocateTime(InterpreterState& state) {
-    TimeBudget budget = {state.ownTime, 0};
-    int maxTime = state.ownTime;
-    if (state.levelBase != 0) {
-        const int clock = std::max(state.ownTime, 0);  // an overdrawn clock is an empty one
-        int t = clock;
-        int divisor = 30;
-        if (state.levelMoves != 0) {
-            divisor = (state.movesRemaining + position.side) / 2;
-            // One half-move left with White to move (after undo, or a level sent with Black to move): the
-            // share of one move of a fresh period.
-            if (divisor < 1) divisor = state.levelMoves;
-        } else {
-            // Sudden death: the engine takes more when it is ahead on the clock, but never counts on less
-            // than a quarter of its own time, however far ahead the opponent is.
-            t = static_cast<int>(clock + (std::int64_t{clock} - state.oppTime) / 3);
-            if (t < clock / 4) t = clock / 4;
-        }
-        budget.regTime = t / divisor;
-        t -= budget.regTime;
-        budget.ovrTime = t / 2;
-        maxTime = t;
-        // The regular time and the overtime together stay out of the reserve; the last move of a period
-        // would otherwise plan with the whole clock.
-        const int usable = clock - clockReserve(clock);
-        budget.regTime = std::clamp(budget.regTime, std::min(1, usable), usable);
-        budget.ovrTime = std::min(budget.ovrTime, usable - budget.regTime);
-        state.ownTime -= budget.regTime;  // the clock is charged with this move's share, never grown
+Clock interpreterClock(const InterpreterState& state) {
+    Clock clock;
+    if (!state.clockMode) {
+        clock.moveTime = state.ownTime;
+        return clock;
     }
-    logFile << "max_time = " << maxTime << " reg_time = " << budget.regTime << " ovr_time = " << budget.ovrTime
-            << " opponents time = " << state.oppTime << " moves_remaining = " << state.movesRemaining << '\n'
+    clock.own = std::max(state.ownTime, 0);
+    clock.opponent = state.oppTime;
+    if (state.levelMoves != 0) {
+        // One half-move left with White to move (after undo, or a level sent with Black to move): the share
+        // of one move of a fresh period.
+        clock.movesToGo = (state.movesRemaining + position.side) / 2;
+        if (clock.movesToGo < 1) clock.movesToGo = state.levelMoves;
+    }
+    return clock;
+}
+
+TimeBudget allocateTime(InterpreterState& state) {
+    const TimeBudget budget = planMove(interpreterClock(state));
+    if (state.clockMode) state.ownTime -= budget.regTime;  // the clock is charged with this move's share
+    logFile << "max_time = " << budget.planned << " reg_time = " << budget.regTime << " ovr_time = "
+            << budget.ovrTime << " opponents time = " << state.oppTime << " moves_remaining = "
+            << state.movesRemaining << '\n'
             << std::flush;
     return budget;
 }
 
+Clock goClock(const GoLimits& limits, int side) {
+    Clock clock;
+    if (limits.moveTime >= 0) {
+        clock.moveTime = limits.moveTime;
+        return clock;
+    }
+    const int own = side == White ? limits.wtime : limits.btime;
+    if (own < 0) return clock;  // depth, nodes or nothing: no clock
+    const int opp = side == White ? limits.btime : limits.wtime;
+    clock.own = own;
+    clock.opponent = std::max(opp, 0);
+    clock.increment = side == White ? limits.winc : limits.binc;
+    clock.movesToGo = limits.movesToGo;
+    return clock;
+}
+
+TimeBudget goTimeBudget(const GoLimits& limits, int side) {
+    if (limits.infinite) return {};
+    return planMove(goClock(limits, side));
+}
+
 void countHalfMove(InterpreterState& state) {
-    if (state.levelBase == 0) return;  // fixed time per move: nothing to count
+    if (!state.clockMode) return;  // fixed time per move: nothing to count
     state.movesRemaining -= 1;
     if (state.movesRemaining < 1) state.movesRemaining = 2 * state.levelMoves;
 }

@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "driver/options.h"
 #include "eval/params.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
@@ -30,14 +31,6 @@ namespace {
 constexpr std::size_t MaxUciLine = 65536;
 // Commands kept while a search runs, to be executed after it; a GUI that sends more is out of step.
 constexpr std::size_t MaxDeferredLines = 64;
-constexpr int MaxHashMegabytes = 1024;  // the largest table the hash module allocates
-
-struct UciSettings {
-    bool useBook = true;
-    Personality startPersonality = defaultPersonality;  // what a PersonalityFile is laid over
-};
-
-UciSettings settings;
 std::deque<std::string> deferredLines;
 std::string partialLine;  // the start of a line whose end has not arrived
 bool overlongLine = false;  // the line being read has passed MaxUciLine
@@ -89,96 +82,11 @@ LineResult nextLine(std::string& line, bool wait) {
 
 // -- the handshake and the options --------------------------------------------------------------------------
 
-// The main table's size in megabytes, at least the option's minimum.
-int hashMegabytes() {
-    const std::uint64_t bytes = (std::uint64_t{tt.mask} + 1) * sizeof(TtEntry);
-    const std::uint64_t megabytes = bytes >> 20;
-    return megabytes < 1 ? 1 : static_cast<int>(megabytes);
-}
-
 void sendIdentity() {
     std::printf("id name VYR\n");
     std::printf("id author the VYR developers\n");
-    std::printf("option name Hash type spin default %d min 1 max %d\n", hashMegabytes(), MaxHashMegabytes);
-    std::printf("option name Threads type spin default %d min 1 max %d\n", searchThreads, MaxSearchThreads);
-    std::printf("option name Ponder type check default false\n");
-    std::printf("option name MultiPV type spin default %d min 1 max %d\n", linesWanted, MaxLines);
-    std::printf("option name OwnBook type check default %s\n", settings.useBook ? "true" : "false");
-    std::printf("option name PersonalityFile type string default <empty>\n");
-    std::printf("option name Classic type check default %s\n", classicSearchInForce() ? "true" : "false");
+    printUciOptions();
     std::printf("uciok\n");
-}
-
-void setHash(const std::string& value) {
-    const char* text = value.c_str();
-    int megabytes = 0;
-    if (!readNumber(text, megabytes) || *text != '\0' || megabytes < 1 || megabytes > MaxHashMegabytes) {
-        std::printf("info string Hash takes a size from 1 to %d MB, not '%s'\n", MaxHashMegabytes, value.c_str());
-        return;
-    }
-    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
-    const std::uint32_t entries = static_cast<std::uint32_t>(megabytes) << 16;
-    std::uint32_t size = 1;
-    while (size * 2 <= entries) size *= 2;
-    if (size - 1 != tt.mask) ttResize(size - 1);
-}
-
-// A count option's value: a whole number from 1 to `most`, or false after a message naming the option.
-bool readCountOption(const char* name, const std::string& value, int most, int& count) {
-    const char* text = value.c_str();
-    if (readNumber(text, count) && *text == '\0' && count >= 1 && count <= most) return true;
-    std::printf("info string %s takes a number from 1 to %d, not '%s'\n", name, most, value.c_str());
-    return false;
-}
-
-void setMultiPv(const std::string& value) {
-    if (int count = 0; readCountOption("MultiPV", value, MaxLines, count)) linesWanted = count;
-}
-
-void setThreads(const std::string& value) {
-    if (int count = 0; readCountOption("Threads", value, MaxSearchThreads, count)) searchThreads = count;
-}
-
-void setOwnBook(const std::string& value) {
-    if (equalsIgnoringCase(value, "true")) settings.useBook = true;
-    else if (equalsIgnoringCase(value, "false")) settings.useBook = false;
-    else std::printf("info string OwnBook takes true or false, not '%s'\n", value.c_str());
-}
-
-void setClassic(const std::string& value) {
-    bool classic = false;
-    if (readSwitch(value, classic)) setClassicSearch(classic);
-    else std::printf("info string Classic takes true or false, not '%s'\n", value.c_str());
-}
-
-// The search's tuning parameters are accepted by name but not listed: a tuner or a test harness knows them
-// (README), and a GUI's option dialog stays short. False when the name is none of them.
-bool setSearchParamOption(const std::string& name, const std::string& value) {
-    const SearchParams saved = searchParams;
-    if (!setSearchParam(name, 0)) return false;
-    searchParams = saved;
-    char* end = nullptr;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || number < -1000000 || number > 1000000)
-        std::printf("info string %s takes a whole number, not '%s'\n", name.c_str(), value.c_str());
-    else setSearchParam(name, static_cast<int>(number));
-    return true;
-}
-
-// The file is laid over the personality the engine started with, so choosing another file forgets the
-// last one. Its table masks are not applied: Hash sizes the main table here.
-void setPersonalityFile(const std::string& value) {
-    const bool none = value.empty() || value == "<empty>";
-    if (!none && !std::ifstream(value).is_open()) {
-        std::printf("info string cannot open personality file '%s'; personality unchanged\n", value.c_str());
-        return;
-    }
-    personality = settings.startPersonality;
-    useClassicEvaluation(classicSearchInForce());  // the weights of the engine in force, not the other's
-    if (!none) loadPersonality(value.c_str());
-    personality.mainHashMask = settings.startPersonality.mainHashMask;
-    personality.pawnHashMask = settings.startPersonality.pawnHashMask;
-    resetSearchTables();  // scores of the old weights must not survive in the tables
 }
 
 // "setoption name NAME [value VALUE]": names may hold blanks and are matched without regard to case.
@@ -204,16 +112,8 @@ void commandSetoption(const char* arguments) {
     }
     const std::string name(trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)}));
     const std::string value = valueStart != nullptr ? std::string(trimmed(valueStart)) : std::string();
-    if (equalsIgnoringCase(name, "Hash")) setHash(value);
-    else if (equalsIgnoringCase(name, "OwnBook")) setOwnBook(value);
-    else if (equalsIgnoringCase(name, "PersonalityFile")) setPersonalityFile(value);
-    else if (isClassicOptionName(name)) setClassic(value);
-    else if (equalsIgnoringCase(name, "MultiPV")) setMultiPv(value);
-    else if (equalsIgnoringCase(name, "Threads")) setThreads(value);
-    else if (equalsIgnoringCase(name, "Ponder")) {
-        // The GUI decides when to send `go ponder`; the option only tells the engine it may be asked to.
-    }
-    else if (!setSearchParamOption(name, value)) std::printf("info string unknown option '%s'\n", name.c_str());
+    std::string error;
+    if (!setOption(name, value, error)) std::printf("info string %s\n", error.c_str());
 }
 
 // -- the position -------------------------------------------------------------------------------------------
@@ -304,7 +204,7 @@ bool executeUciLine(const std::string& line) {
         startRootList();
         resetSearchTables();
     } else if (word == "position") commandPosition(cursor);
-    else if (word == "go") return uciGo(cursor, settings.useBook);
+    else if (word == "go") return uciGo(cursor, engineSettings.ownBook);
     else if (word == "eval") printEvalTrace();
     else if (word == "quit") return false;
     // Nothing to stop or to switch outside a search; debug output and registration are not offered.
@@ -339,7 +239,7 @@ void readInputDuringSearch(bool wait) {
             // The expected reply was played: the search is the engine's own from now, on its budget.
             if (uciControl.pondering) {
                 uciControl.pondering = false;
-                ponderHit(uciControl.ponderBudget.regTime, uciControl.ponderBudget.ovrTime);
+                ponderHit(uciControl.ponderBudget);
                 if (wait) return;  // a ponder search that had finished answers at once
             }
         } else if (word.empty() || word == "debug") {
@@ -361,7 +261,7 @@ void runUci(bool identityRequested) {
     }
     ignoreInterrupt();
     setupPosition(StartFen);
-    settings.startPersonality = personality;
+    rememberStartPersonality();
     if (identityRequested) sendIdentity();
 
     std::string line;

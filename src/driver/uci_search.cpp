@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int MaxMovesToGo = 10000;  // more moves than any game has; keeps the period's arithmetic small
-constexpr std::uint64_t DefaultPollMask = 8191;
 
 // A node count: digits only, saturating far above anything a search reaches.
 bool readCount(const char*& text, std::uint64_t& count) {
@@ -51,7 +50,7 @@ std::uint64_t permill(std::uint64_t part, std::uint64_t whole) {
 
 // " nodes N nps N hashfull N time N": the search's effort so far, `elapsed` milliseconds after its start.
 void printEffort(std::int64_t elapsed) {
-    const std::uint64_t all = nodes + qnodes + helperNodeCount();
+    const std::uint64_t all = stats.nodes + stats.qnodes + helperNodeCount();
     const std::int64_t time = std::max<std::int64_t>(elapsed, 0);
     const std::uint64_t nps = all * 1000 / static_cast<std::uint64_t>(time > 0 ? time : 1);
     std::printf(" nodes %" PRIu64 " nps %" PRIu64 " hashfull %" PRIu64 " time %" PRId64, all, nps,
@@ -59,16 +58,16 @@ void printEffort(std::int64_t elapsed) {
 }
 
 void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Move& best) {
-    const int depth = iterationDepth + 1;
+    const int depth = rootState.iteration + 1;
     char scoreText[24];
     uciScoreText(score, scoreText, sizeof scoreText);
     const char* bound = end == IterationEnd::FailHigh  ? " lowerbound"
                         : end == IterationEnd::FailLow ? " upperbound"
                                                        : "";
     // selDepth counts from the root's ply 1; a table hit can end a line short of the iteration's depth.
-    std::printf("info depth %d seldepth %d score %s%s", depth, std::max(depth, selDepth - 1), scoreText, bound);
+    std::printf("info depth %d seldepth %d score %s%s", depth, std::max(depth, stats.selDepth - 1), scoreText, bound);
     printEffort(elapsed);
-    if (end == IterationEnd::Exact && sameMove(pvTable[1][1], best)) {
+    if (end == IterationEnd::Exact && sameMove(pv.moves[1][1], best)) {
         std::fputs(" pv", stdout);
         printPv(depth, score, true);
     } else if (end != IterationEnd::FailLow) {
@@ -80,17 +79,18 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
 }
 
 // One of several lines (MultiPV): "info depth seldepth multipv score nodes nps hashfull time pv".
-void reportLine(int line, int score, std::int64_t elapsed, const Move* pv, int length) {
-    assert(lineIsSound(pv, length, score));
-    const int depth = iterationDepth + 1;
+void reportLine(int line, int score, std::int64_t elapsed, const Move* moves, int length) {
+    assert(lineIsSound(moves, length, score));
+    const int depth = rootState.iteration + 1;
     char scoreText[24];
     uciScoreText(score, scoreText, sizeof scoreText);
-    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, selDepth - 1), line, scoreText);
+    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, stats.selDepth - 1), line,
+                scoreText);
     printEffort(elapsed);
     std::fputs(" pv", stdout);
     for (int k = 0; k < length; ++k) {
         char text[MoveTextSize];
-        coordinateText(pv[k], text);
+        coordinateText(moves[k], text);
         std::printf(" %s", text);
     }
     std::fputs("\n", stdout);
@@ -112,8 +112,8 @@ bool bookMove(Move& move) {
 
 // The reply the variation expects to `best`, when the variation starts with it and the reply is legal.
 bool ponderMove(const Move& best, Move& reply) {
-    if (pvLength[1] <= 2 || !sameMove(pvTable[1][1], best)) return false;
-    reply = pvTable[1][2];
+    if (pv.length[1] <= 2 || !sameMove(pv.moves[1][1], best)) return false;
+    reply = pv.moves[1][2];
     if (!makeMove(best)) return false;
     generateMoves();
     bool legal = false;
@@ -147,30 +147,24 @@ void announceBestMove(const Move& best, bool withPonder) {
     }
 }
 
-// The search under the limits, with UCI's poll and output; the engine's defaults are restored after it.
+// The search under the limits, with UCI's poll and output.
 Move searchWithLimits(const GoLimits& limits) {
+    SearchRequest request;
     const TimeBudget budget = goTimeBudget(limits, position.side);
-    const int maxDepth = limits.depth >= 0 ? limits.depth - 1 : 60;
-    inputPoll = pollUciInput;
-    iterationReport = reportIteration;
-    lineReport = reportLine;
-    nodeLimit = limits.nodes;
-    // A small node limit is checked more often, so the search stops close to it.
-    pollMask = DefaultPollMask;
-    while (limits.nodes != 0 && pollMask > 63 && (pollMask + 1) * 16 > limits.nodes) pollMask >>= 1;
-
-    const std::int64_t start = nowMs();
     // A ponder search runs without limit until ponderhit hands it the budget (readInputDuringSearch).
     uciControl.ponderBudget = budget;
-    const Move best = limits.ponder ? think(NumberLimit, 0, maxDepth, nullptr)
-                                    : think(budget.regTime, budget.ovrTime, maxDepth, nullptr);
-    const std::int64_t elapsed = nowMs() - start;
+    if (!limits.ponder) request.time = budget;
+    request.depth = limits.depth >= 0 ? std::max(limits.depth, 1) : MaxPly;
+    request.nodes = limits.nodes;
+    request.lines = engineSettings.lines;
+    request.threads = engineSettings.threads;
+    request.hooks.inputPoll = pollUciInput;
+    request.hooks.iterationReport = reportIteration;
+    request.hooks.lineReport = reportLine;
 
-    inputPoll = keyWaiting;
-    iterationReport = nullptr;
-    lineReport = nullptr;
-    nodeLimit = 0;
-    pollMask = DefaultPollMask;
+    const std::int64_t start = nowMs();
+    const Move best = runSearch(request).move;
+    const std::int64_t elapsed = nowMs() - start;
     startRootList();
     if (best.to == NoSquare) {
         std::printf("info depth 0 score %s\n", inCheck() ? "mate 0" : "cp 0");
@@ -222,33 +216,6 @@ GoLimits readGoLimits(const char* arguments) {
     }
     limits.movesToGo = std::min(limits.movesToGo, MaxMovesToGo);
     return limits;
-}
-
-// Increments: a move's own share of the clock grows by three quarters of the increment (the rest keeps
-// the clock from draining when moves take longer than planned), but never beyond half the clock itself nor
-// into its reserve, since the increment only arrives after the move.
-TimeBudget goTimeBudget(const GoLimits& limits, int side) {
-    if (limits.infinite) return {NumberLimit, 0};
-    if (limits.moveTime >= 0) return {limits.moveTime, 0};
-    const int own = side == White ? limits.wtime : limits.btime;
-    const int opp = side == White ? limits.btime : limits.wtime;
-    const int increment = side == White ? limits.winc : limits.binc;
-    if (own < 0) return {NumberLimit, 0};  // depth, nodes or nothing: no clock
-
-    // The clock as the xboard commands would set it: sudden death, or a period of movesToGo own moves
-    // (movesRemaining counts half-moves, from the side to move's point of view).
-    InterpreterState clock;
-    clock.ownTime = own;
-    clock.oppTime = std::max(opp, 0);
-    clock.levelBase = 1;
-    clock.levelMoves = limits.movesToGo;
-    clock.movesRemaining = limits.movesToGo > 0 ? 2 * limits.movesToGo - side : 0;
-    TimeBudget budget = allocateTime(clock);
-    const int usable = own - clockReserve(own);
-    const int room = std::min(own / 2, usable) - budget.regTime;
-    if (increment > 0 && room > 0) budget.regTime += std::min(increment / 4 * 3, room);
-    budget.ovrTime = std::min(budget.ovrTime, std::max(usable - budget.regTime, 0));
-    return budget;
 }
 
 bool uciGo(const char* arguments, bool useBook) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <string>
 
 #include "eval/tuned.h"
 
@@ -62,6 +63,71 @@ static constexpr PersonalityWeight weights[] = {
 };
 
 std::span<const PersonalityWeight> personalityWeights() { return weights; }
+
+// Every field by the name the source gives it, in declaration (and file) order, for the source the tuner
+// writes.
+static constexpr struct {
+    const char* name;
+    bool isMask;
+    std::uint32_t Personality::*mask;
+    std::int32_t Personality::*value;
+} fieldNames[] = {
+    {"mainHashMask", true, &Personality::mainHashMask, nullptr},
+    {"pawnHashMask", true, &Personality::pawnHashMask, nullptr},
+    {"reserved1", false, nullptr, &Personality::reserved1},
+    {"reserved2", false, nullptr, &Personality::reserved2},
+    {"reserved3", false, nullptr, &Personality::reserved3},
+    {"reserved4", false, nullptr, &Personality::reserved4},
+    {"reserved5", false, nullptr, &Personality::reserved5},
+    {"reserved6", false, nullptr, &Personality::reserved6},
+    {"reserved7", false, nullptr, &Personality::reserved7},
+    {"reserved8", false, nullptr, &Personality::reserved8},
+    {"lazyMargin", false, nullptr, &Personality::lazyMargin},
+    {"deltaMargin", false, nullptr, &Personality::deltaMargin},
+    {"multiThreatWeight", false, nullptr, &Personality::multiThreatWeight},
+    {"singleThreatBase", false, nullptr, &Personality::singleThreatBase},
+    {"earlyQueenPenalty", false, nullptr, &Personality::earlyQueenPenalty},
+    {"rookBoxedPenalty", false, nullptr, &Personality::rookBoxedPenalty},
+    {"trappedRookPenalty", false, nullptr, &Personality::trappedRookPenalty},
+    {"rookSeventhBonus", false, nullptr, &Personality::rookSeventhBonus},
+    {"rookSupportBonus", false, nullptr, &Personality::rookSupportBonus},
+    {"rookOpenFileBonus", false, nullptr, &Personality::rookOpenFileBonus},
+    {"rookHalfOpenFileBonus", false, nullptr, &Personality::rookHalfOpenFileBonus},
+    {"passerRookBonus", false, nullptr, &Personality::passerRookBonus},
+    {"trappedBishopPenalty", false, nullptr, &Personality::trappedBishopPenalty},
+    {"blockedBishopPenalty", false, nullptr, &Personality::blockedBishopPenalty},
+    {"bishopPairBonus", false, nullptr, &Personality::bishopPairBonus},
+    {"reserved9", false, nullptr, &Personality::reserved9},
+    {"reserved10", false, nullptr, &Personality::reserved10},
+    {"doubledPawnPenalty", false, nullptr, &Personality::doubledPawnPenalty},
+    {"pawnStopPenalty", false, nullptr, &Personality::pawnStopPenalty},
+    {"unguardedPawnPenalty", false, nullptr, &Personality::unguardedPawnPenalty},
+    {"pawnNeighbourPenalty", false, nullptr, &Personality::pawnNeighbourPenalty},
+    {"undevelopedPenalty", false, nullptr, &Personality::undevelopedPenalty},
+    {"kingActivityWeight", false, nullptr, &Personality::kingActivityWeight},
+    {"shelterPawnLevel", false, nullptr, &Personality::shelterPawnLevel},
+    {"shelterPawnTwoUp", false, nullptr, &Personality::shelterPawnTwoUp},
+    {"shelterPawnThreeUp", false, nullptr, &Personality::shelterPawnThreeUp},
+    {"shelterPawnFar", false, nullptr, &Personality::shelterPawnFar},
+    {"shelterSideHalfOpen", false, nullptr, &Personality::shelterSideHalfOpen},
+    {"shelterSideOpen", false, nullptr, &Personality::shelterSideOpen},
+    {"shelterKingFileOpen", false, nullptr, &Personality::shelterKingFileOpen},
+    {"reserved11", false, nullptr, &Personality::reserved11},
+    {"reserved12", false, nullptr, &Personality::reserved12},
+    {"kingFlightPenalty", false, nullptr, &Personality::kingFlightPenalty},
+};
+static_assert(std::size(fieldNames) == PersonalityCount);
+
+std::string personalitySource(const Personality& values, const char* name) {
+    std::string source = std::string("inline constexpr Personality ") + name + " = {\n";
+    for (const auto& field : fieldNames) {
+        // Each through its own type: a common one would read a negative weight as a huge mask.
+        const long long value = field.isMask ? static_cast<long long>(values.*field.mask)
+                                             : static_cast<long long>(values.*field.value);
+        source += std::string("    .") + field.name + " = " + std::to_string(value) + ",\n";
+    }
+    return source + "};\n";
+}
 
 void writePersonality(std::ostream& out, const Personality& values) {
     // The layout of default.ini: masks, reserved places, search margins, weights, with the reserved places

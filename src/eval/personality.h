@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string>
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -52,13 +53,49 @@ static_assert(sizeof(Personality) == PersonalityCount * 4);
 
 // The engine's first numbers, which the classic engine keeps; the default engine's set is in eval/tuned.h.
 constexpr Personality classicPersonality = {
-    4194303, 65535,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    500, 100, 40, 20, 4, 15, 40, 30, 5, 15, 10, 30, 100, 15, 40,
-    0, 0,
-    10, 4, 4, 4, 7, 4, 6, 9, 18, 20, 21, 24, 28,
-    0, 0,
-    8,
+    .mainHashMask = 4194303,
+    .pawnHashMask = 65535,
+    .reserved1 = 0,
+    .reserved2 = 0,
+    .reserved3 = 0,
+    .reserved4 = 0,
+    .reserved5 = 0,
+    .reserved6 = 0,
+    .reserved7 = 0,
+    .reserved8 = 0,
+    .lazyMargin = 500,
+    .deltaMargin = 100,
+    .multiThreatWeight = 40,
+    .singleThreatBase = 20,
+    .earlyQueenPenalty = 4,
+    .rookBoxedPenalty = 15,
+    .trappedRookPenalty = 40,
+    .rookSeventhBonus = 30,
+    .rookSupportBonus = 5,
+    .rookOpenFileBonus = 15,
+    .rookHalfOpenFileBonus = 10,
+    .passerRookBonus = 30,
+    .trappedBishopPenalty = 100,
+    .blockedBishopPenalty = 15,
+    .bishopPairBonus = 40,
+    .reserved9 = 0,
+    .reserved10 = 0,
+    .doubledPawnPenalty = 10,
+    .pawnStopPenalty = 4,
+    .unguardedPawnPenalty = 4,
+    .pawnNeighbourPenalty = 4,
+    .undevelopedPenalty = 7,
+    .kingActivityWeight = 4,
+    .shelterPawnLevel = 6,
+    .shelterPawnTwoUp = 9,
+    .shelterPawnThreeUp = 18,
+    .shelterPawnFar = 20,
+    .shelterSideHalfOpen = 21,
+    .shelterSideOpen = 24,
+    .shelterKingFileOpen = 28,
+    .reserved11 = 0,
+    .reserved12 = 0,
+    .kingFlightPenalty = 8,
 };
 
 // A weight of the evaluation by name, for the tuner and the trace's readers; the table sizes, the two search
@@ -82,5 +119,7 @@ bool loadPersonality(const char* path);
 void readPersonality(std::istream& in);
 // The 43 numbers in the file's layout, which readPersonality reads back.
 void writePersonality(std::ostream& out, const Personality& values);
+// The set as C++ source, `inline constexpr Personality NAME = {...};`, every field by its name.
+std::string personalitySource(const Personality& values, const char* name);
 
 std::span<const PersonalityWeight> personalityWeights();

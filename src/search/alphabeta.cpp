@@ -17,19 +17,18 @@
 
 static void clearSlot(Move& slot) { slot.to = NoSquare; }
 
-// The static evaluation of each ply's node, to tell whether the side to move is doing better than two
-// plies ago; -Infinity in check.
-static constinit thread_local int evalStack[MaxListPly + 2];
 
-bool pollStop(bool withConsole) {
-    if (isHelperThread) {
+bool pollStop(bool withInput) {
+    if (rootState.helper) {
         publishHelperNodes();
-        stopSearch = helpersMustStop();
-        return stopSearch;
+        rootState.stop = helpersMustStop();
+        return rootState.stop;
     }
-    if (nowMs() >= deadline || (nodeLimit != 0 && nodes + qnodes >= nodeLimit) ||
-        (withConsole && pollConsole && inputPoll())) {
-        stopSearch = true;
+    const SearchRequest* request = rootState.request;
+    const InputPoll input = request != nullptr && withInput ? request->hooks.inputPoll : nullptr;
+    if (clockExpired() || (rootState.nodeLimit != 0 && stats.nodes + stats.qnodes >= rootState.nodeLimit) ||
+        (input != nullptr && input())) {
+        rootState.stop = true;
         return true;
     }
     return false;
@@ -37,9 +36,9 @@ bool pollStop(bool withConsole) {
 
 void updatePv(const Move& move) {
     const int ply = position.ply;
-    pvTable[ply][ply] = move;
-    for (int k = ply + 1; k < pvLength[ply + 1]; ++k) pvTable[ply][k] = pvTable[ply + 1][k];
-    pvLength[ply] = pvLength[ply + 1];
+    pv.moves[ply][ply] = move;
+    for (int k = ply + 1; k < pv.length[ply + 1]; ++k) pv.moves[ply][k] = pv.moves[ply + 1][k];
+    pv.length[ply] = pv.length[ply + 1];
 }
 
 // The extension a move just made earns, and its statistic; 0 when none applies.
@@ -47,22 +46,22 @@ static int moveExtension(int beta) {
     const Position& p = position;
     const SearchParams& sp = searchParams;
     if (sp.recaptureExtension != 0 && isRecapture() && beta > -MateRange) {
-        recaptureExtensions += 1;
+        stats.recaptureExtensions += 1;
         return 1;
     }
     if (isPawnToSeventh() && beta > -MateRange) {
-        pawn7Extensions += 1;
+        stats.pawn7Extensions += 1;
         return 1;
     }
     if (inCheck()) {
-        checkExtensions += 1;
+        stats.checkExtensions += 1;
         return 1;
     }
     // A piece taken in a thin ending: the rest is often a simple won or drawn ending, worth seeing out.
     const BoardSquare& captured = p.undoStack[p.undoCount - 1].captured;
     if (pieceValue[captured.piece] > 100 && p.material[White] != 0 && p.material[Black] != 0 &&
         p.pieceWeight[White] + p.pieceWeight[Black] < 4) {
-        goodExtensions += 1;
+        stats.endingCaptureExtensions += 1;
         return sp.endingCaptureExtension;
     }
     return 0;
@@ -104,7 +103,7 @@ static int lateMoveReduction(int depth, int moveNumber) {
 // A child of this node: a search while depth is left, else the quiescence search.
 static int child(int alpha, int beta, int depth, int flags) {
     if (depth > 0) return search(alpha, beta, depth, flags);
-    nodes += 1;
+    stats.nodes += 1;
     return quiesce(alpha, beta);
 }
 
@@ -113,8 +112,8 @@ int search(int alpha, int beta, int depth, int flags) {
     const int ply = p.ply;
 
     // 1-3. Count the node; draws by repetition or the fifty-move rule; the ply limit.
-    nodes += 1;
-    pvLength[ply] = ply;
+    stats.nodes += 1;
+    pv.length[ply] = ply;
     if (p.fifty > 3 && (isRepetition() || p.fifty >= p.fiftyLimit)) return 0;
     if (ply >= MaxPly) return beta;
 
@@ -132,7 +131,7 @@ int search(int alpha, int beta, int depth, int flags) {
     }
 
     // 5. The clock and the console, now and then.
-    if ((nodes & pollMask) == pollMask && pollStop(true)) return 0;
+    if ((stats.nodes & rootState.pollMask) == rootState.pollMask && pollStop(true)) return 0;
 
     const bool checked = inCheck();
     Move bestMove = EmptyMove;
@@ -160,7 +159,9 @@ int search(int alpha, int beta, int depth, int flags) {
                         ttRefresh(*entry);
                         return score;
                     }
-                } else {
+                } else if (!rootState.severalLines || beta - alpha <= 1) {
+                    // A line of several (MultiPV) is searched, not read back: an exact entry of an earlier
+                    // search would end it with that search's score and a line cut short.
                     ttRefresh(*entry);
                     if (score > alpha && score < beta) extendPvFromHash(hashMove[ply]);
                     return score;
@@ -175,8 +176,8 @@ int search(int alpha, int beta, int depth, int flags) {
     const bool pvNode = beta - alpha > 1;
     int staticEval = -Infinity;
     if (!checked && sp.selective != 0) staticEval = evaluate();
-    evalStack[ply] = staticEval;
-    const bool improving = ply >= 4 && staticEval > evalStack[ply - 2];
+    searchStack[ply].staticEval = staticEval;
+    const bool improving = ply >= 4 && staticEval > searchStack[ply - 2].staticEval;
     const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
                           std::abs(beta) < MateRange;
     // Asked only where a cut would follow, and at most once.
@@ -194,7 +195,7 @@ int search(int alpha, int beta, int depth, int flags) {
     // 10. Razoring: far below alpha near the leaves, only captures can save the node.
     if (prunable && depth <= sp.razorMaxDepth && staticEval + sp.razorMargin * depth <= alpha) {
         const int value = quiesce(alpha, alpha + 1);
-        if (stopSearch) return 0;
+        if (rootState.stop) return 0;
         if (value <= alpha) return value;
     }
 
@@ -216,30 +217,30 @@ int search(int alpha, int beta, int depth, int flags) {
         if (depth - reduction > 0) {
             value = -search(-beta, 1 - beta, depth - reduction, nullFlags);
         } else {
-            nodes += 1;
+            stats.nodes += 1;
             value = -quiesce(-beta, 1 - beta);
         }
         unmakeNullMove();
-        if (stopSearch) return 0;
+        if (rootState.stop) return 0;
         if (value >= beta) {
-            nullCutoffs += 1;
+            stats.nullCutoffs += 1;
             return value;
         }
         if (value == ply - (MateScore - 2)) mateThreat = true;  // after a pass the opponent mates at once
     }
 
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
-    const bool rootWindow = (ply & 1) != 0 ? (alpha == rootAlpha && beta == rootBeta)
-                                           : (alpha == -rootBeta && beta == -rootAlpha);
+    const bool rootWindow = (ply & 1) != 0 ? (alpha == rootState.alpha && beta == rootState.beta)
+                                           : (alpha == -rootState.beta && beta == -rootState.alpha);
     if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
         const int passFlags = (flags & ~NullAllowed) | IidPass;
         const int passDepth = std::max(depth - sp.iidReduction, 1);
         const int value = search(alpha, beta, passDepth, passFlags);
-        if (stopSearch) return 0;
+        if (rootState.stop) return 0;
         if (value <= alpha) search(-Infinity, alpha + 1, passDepth, passFlags);
         else if (value >= beta) search(beta - 1, Infinity, passDepth, passFlags);
-        if (stopSearch) return 0;
-        hashMove[ply] = pvTable[ply][ply];
+        if (rootState.stop) return 0;
+        hashMove[ply] = pv.moves[ply][ply];
         // The classic node goes on with the list the last pass left at this ply, scored before the pass
         // found its move; scored again, that move comes first.
         if (sp.iidRescore != 0) generateMoves();
@@ -257,13 +258,13 @@ int search(int alpha, int beta, int depth, int flags) {
             return ply - MateScore;
         }
         if (replies == 1 && !noExtend && beta > -MateRange) {
-            oneReplyExtensions += 1;
+            stats.oneReplyExtensions += 1;
             depth += 1;
             noExtend = true;
         }
     }
     if (mateThreat && !noExtend && beta > -MateRange) {
-        mateThreatExtensions += 1;
+        stats.mateThreatExtensions += 1;
         depth += 1;
         noExtend = true;
     }
@@ -290,6 +291,8 @@ int search(int alpha, int beta, int depth, int flags) {
         // move cannot lift a hopeless evaluation to alpha. Neither judges a check, which may be a mate.
         if (quiet && prunable && legal > 0 && !givesCheck && best > -MateRange &&
             (futile || (depth <= sp.lmpMaxDepth && quietCount >= lateMoveLimit))) {
+            if (futile) stats.futilityPrunes += 1;
+            else stats.lateMovePrunes += 1;
             unmakeMove();
             continue;
         }
@@ -316,20 +319,20 @@ int search(int alpha, int beta, int depth, int flags) {
             reduction = std::max(0, std::min(reduction, newDepth - 1));
             if (reduction > 0) {
                 value = -child(-alpha - 1, -alpha, newDepth - reduction, childFlags);
-                searched = stopSearch || value <= alpha;
+                searched = rootState.stop || value <= alpha;
             }
         }
         if (!searched) {
             if (pvFound) {
                 value = -child(-alpha - 1, -alpha, newDepth, childFlags);
-                if (!stopSearch && value > alpha && value < beta)
+                if (!rootState.stop && value > alpha && value < beta)
                     value = -child(-beta, -alpha, newDepth, childFlags);
             } else {
                 value = -child(-beta, -alpha, newDepth, childFlags);
             }
         }
         unmakeMove();
-        if (stopSearch) return 0;
+        if (rootState.stop) return 0;
 
         if (value > best) {
             if (value > alpha) {
@@ -342,8 +345,8 @@ int search(int alpha, int beta, int depth, int flags) {
                     } else if (quiet) {
                         rewardQuietMove(move, depth + 1, quietsTried, quietCount);
                     }
-                    failHighCount += 1;
-                    if (legal == 1) failHighFirstCount += 1;
+                    stats.failHighs += 1;
+                    if (legal == 1) stats.firstMoveFailHighs += 1;
                     ttStore(depth, value, LowerBound | threatBit, move);
                     return value;
                 }

@@ -7,7 +7,7 @@
 
 std::uint64_t perft(int depth) {
     if (depth <= 0) {
-        nodes += 1;
+        stats.nodes += 1;
         return 1;
     }
     const bool checked = inCheck();
@@ -22,7 +22,7 @@ std::uint64_t perft(int depth) {
         count += depth == 1 ? 1 : perft(depth - 1);
         unmakeMove();
     }
-    if (depth == 1) nodes += count;  // the leaves, as perft(0) counts them, in one addition
+    if (depth == 1) stats.nodes += count;  // the leaves, as perft(0) counts them, in one addition
     return count;
 }
 
@@ -30,9 +30,11 @@ int fixedDepthSearch(int depth) {
     // Nothing lies beyond the ply limit; deeper requests would only nest internal deepening passes.
     if (depth > MaxPly) depth = MaxPly;
     position.ply = 1;
-    stopSearch = false;
-    iterationDepth = depth;
-    selDepth = 0;
-    deadline = nowMs() + 10000;
+    resetSearchControl();
+    TimeBudget budget;
+    budget.regTime = 10000;  // a deep request ends after ten seconds
+    startClock(budget);
+    rootState.iteration = depth;
+    stats.selDepth = 0;
     return search(-Infinity, Infinity, depth, 0);
 }

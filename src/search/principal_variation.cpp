@@ -13,11 +13,11 @@
 
 void extendPvFromHash(const Move& move) {
     Position& p = position;
-    pvLength[p.ply] = p.ply;
+    pv.length[p.ply] = p.ply;
     if (!isPseudoLegal(move) || p.ply >= MaxPly) return;
     if (p.fifty > 3 && (p.fifty >= p.fiftyLimit || isRepetition())) return;
     if (!makeMove(move)) return;
-    pvLength[p.ply] = p.ply;
+    pv.length[p.ply] = p.ply;
     if (const TtEntry* entry = ttProbe(); entry != nullptr && ttBound(*entry) == ExactBound)
         extendPvFromHash(ttMove(*entry));
     unmakeMove();
@@ -68,8 +68,8 @@ bool lineIsSound(const Move* line, int length, int score) {
 
 void printPv(int depth, int score, bool coordinates) {
     const int ply = position.ply;
-    assert(ply != 1 || lineIsSound(&pvTable[1][1], pvLength[1] - 1, score));
-    const Move move = pvTable[1][ply];
+    assert(ply != 1 || lineIsSound(&pv.moves[1][1], pv.length[1] - 1, score));
+    const Move move = pv.moves[1][ply];
     bool listed = false;
     for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveStack[i], move);
     if (!listed) return;
@@ -86,7 +86,7 @@ void printPv(int depth, int score, bool coordinates) {
     if (ply == 1 || searchParams.pvStoreLine != 0) ttStore(depth, score, ExactBound, move);
     if (!makeMove(move)) return;
     if (!coordinates) std::fputs(checkMark(), stdout);
-    if (position.ply < pvLength[1]) {
+    if (position.ply < pv.length[1]) {
         generateMoves();
         printPv(depth - 1, -score, coordinates);
     }

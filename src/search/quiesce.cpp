@@ -15,11 +15,11 @@ int quiesce(int alpha, int beta) {
     const int ply = p.ply;
 
     // 1-4. Depth statistics, the ply limit, draws, the clock (the console is polled by search alone).
-    if (ply > selDepth) selDepth = ply;
-    pvLength[ply] = ply;
+    if (ply > stats.selDepth) stats.selDepth = ply;
+    pv.length[ply] = ply;
     if (ply >= MaxPly) return beta;
     if (p.fifty > 3 && (isRepetition() || p.fifty >= p.fiftyLimit)) return 0;
-    if ((qnodes & pollMask) == pollMask && pollStop(false)) return 0;
+    if ((stats.qnodes & rootState.pollMask) == rootState.pollMask && pollStop(false)) return 0;
 
     // 5-6. Transposition table; any stored depth will do here.
     killer1[ply + 1].to = NoSquare;
@@ -29,7 +29,8 @@ int quiesce(int alpha, int beta) {
         hashMove[ply] = ttMove(*entry);
         const int score = ttScore(*entry);
         const int bound = ttBound(*entry);
-        if (bound == ExactBound) {
+        // As in the search: a line of several is searched, not read back (see there).
+        if (bound == ExactBound && (!rootState.severalLines || beta - alpha <= 1)) {
             if (score > alpha && score < beta) extendPvFromHash(hashMove[ply]);
             ttRefresh(*entry);
             return score;
@@ -54,7 +55,7 @@ int quiesce(int alpha, int beta) {
         } else {
             // Within the evaluation's range like any static value: a huge material lead is no mate.
             standPat = std::clamp(balance, -EvalLimit, EvalLimit);
-            futilityCuts += 1;
+            stats.lazyCuts += 1;
         }
     }
     if (standPat > alpha) {
@@ -98,18 +99,18 @@ int quiesce(int alpha, int beta) {
         // As in the full-width search: the child's table entry loads while the attack map is completed.
         ttPrefetch(p.hashKey);
         attackMap();
-        qnodes += 1;
+        stats.qnodes += 1;
         const int value = -quiesce(-beta, -alpha);
         unmakeMove();
         // A child cut off by the clock returned 0, which is no score: store and learn nothing from it.
-        if (stopSearch) return 0;
+        if (rootState.stop) return 0;
 
         if (value > seen) {
             if (value > alpha) {
                 if (value >= beta) {
                     if (move.score < 150) updateHistory(move, 1);
-                    failHighCount += 1;
-                    if (legal == 1) failHighFirstCount += 1;
+                    stats.failHighs += 1;
+                    if (legal == 1) stats.firstMoveFailHighs += 1;
                     ttStore(0, value, LowerBound, move);
                     return value;
                 }

@@ -1,7 +1,7 @@
 // search: alpha-beta below the root, the quiescence search, move ordering with history and killers, the
-// iterative-deepening driver `think` with its thinking output and log record, and perft. Owns the
-// principal-variation table, the search counters and switches; the caller that sets a position up
-// resets the search's tables through setupPosition.
+// iterative-deepening driver `think` with its thinking output, the time manager, and perft. A protocol
+// fills one SearchRequest and calls think; each thread's state lives in the records `stats`, `pv` and
+// `rootState`. The caller that sets a position up resets the search's tables through setupPosition.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/score.h"
+#include "search/time_manager.h"
 
 // -- codes and records --------------------------------------------------------------------------------------
 
@@ -19,72 +20,112 @@ constexpr int MaxPly = 62;  // search and quiesce return at once from this ply o
 constexpr int NullAllowed = 1;  // the null move may be tried
 constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the same node
 
-// -- state owned here ---------------------------------------------------------------------------------------
-
-extern constinit thread_local std::array<std::array<Move, 64>, 64> pvTable;  // row p: the variation found at ply p, from column p on
-extern constinit thread_local int pvLength[64];      // one past the last valid column of each row
-
-// The reply that last refuted a move, by the piece that moved and its destination.
-extern constinit thread_local Move counterMove[7][128];
 // Quiet moves a node remembers trying, for the history's penalty when a later one cuts.
 constexpr int MaxQuietsRemembered = 64;
+constexpr int MaxLines = 256;           // several best lines (UCI's MultiPV)
+constexpr int MaxSearchThreads = 64;
+constexpr int MaxRootMoves = 256;       // more than any position's legal moves
 
-extern constinit thread_local bool stopSearch;
-extern std::int64_t deadline;  // clock reading in milliseconds
-extern constinit thread_local int rootAlpha;
-extern constinit thread_local int rootBeta;
-extern bool pollConsole;  // a key waiting on the console stops the search; benchmarks switch it off
-extern std::uint64_t nodeLimit;  // nonzero: the search stops once nodes + qnodes reach it
-// The clock and input are read when a node counter's low bits are all set; each thread has its own mask.
-extern constinit thread_local std::uint64_t pollMask;
-
-// Statistics; 64-bit where long searches overflow 32 bits.
-extern constinit thread_local std::uint64_t nodes;
-extern constinit thread_local std::uint64_t qnodes;
-extern constinit thread_local std::uint64_t failHighCount;
-extern constinit thread_local std::uint64_t failHighFirstCount;
-extern constinit thread_local int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
-    goodExtensions, nullCutoffs;
-extern constinit thread_local int selDepth, futilityCuts;
-// The root move being searched, for status reports: its number in the root list (from 1), the list's
-// length, and, while wantRootMoveText is set, the move in algebraic notation.
-extern constinit thread_local int rootMoveNumber, rootMoveCount;
-extern bool wantRootMoveText;
-extern constinit thread_local char rootMoveText[MoveTextSize];
-extern int delayCount, zgCount;  // printed, never counted
-
-extern int sayMode;  // nonzero: the board at every turn, progress lines and statistics while thinking
-extern int bestScore;
-extern constinit thread_local int iterationDepth;  // 0-based; printed as iterationDepth + 1
-extern float branchFactor;  // running sum during think, their average afterwards
-
-// Hooks for a protocol other than the console's and xboard's; the defaults are those two.
 // How an iteration ended: inside its window, above it (fail high) or below it (fail low).
 enum class IterationEnd { Exact, FailHigh, FailLow };
 // Called instead of printing the thinking line; `best` is the iteration's best move (none after a fail low),
 // `elapsed` the milliseconds since think began. It runs at ply 1 with the sorted root list, as printPv needs.
 using IterationReport = void (*)(IterationEnd end, int score, std::int64_t elapsed, const Move& best);
-extern IterationReport iterationReport;  // nullptr: the thinking lines of the console and xboard
-// Several best lines (UCI's MultiPV): how many the selective search looks for, at least 1 (classic: always
-// one). After each iteration the lines are reported best first through lineReport, when it is set: line
-// number from 1, score, milliseconds since think began, the variation.
-constexpr int MaxLines = 256;
-extern int linesWanted;
+// Several lines: after each iteration, each line best first: its number from 1, score, milliseconds since
+// think began, the variation.
 using LineReport = void (*)(int line, int score, std::int64_t elapsed, const Move* pv, int length);
-extern LineReport lineReport;
-// The input test of the search's poll: true stops the search. Default keyWaiting: any byte of input stops
-// it and stays unread for the interpreter.
+// The input test of the search's poll: true stops the search.
 using InputPoll = bool (*)();
-extern InputPoll inputPoll;
-// Set, a search stopped by its input poll prints no thinking line for the iteration it broke off: in xboard's
-// analysis mode that line would reach the GUI after the move that stopped it, as if it were about the new
-// position.
-extern bool silentWhenStopped;
-// Threads: the selective search runs on this many (1 to MaxSearchThreads; classic always on one). Helper
-// threads search the same root from positions of their own and share only the transposition table; the
-// engine's own thread decides, reports and plays, and its end ends theirs.
-constexpr int MaxSearchThreads = 64;
-extern int searchThreads;
+
+// How a search talks to its caller while it runs.
+struct SearchHooks {
+    InputPoll inputPoll = nullptr;              // nullptr: no input is read, none stops the search
+    IterationReport iterationReport = nullptr;  // nullptr: the thinking lines of the console and xboard
+    LineReport lineReport = nullptr;            // several lines: nullptr reports none
+    // A search stopped by its input poll prints no thinking line for the iteration it broke off: in xboard's
+    // analysis mode that line would reach the GUI after the move that stopped it, as if it were about the new
+    // position.
+    bool silentWhenStopped = false;
+    bool rootMoveText = false;  // keep the root move being searched as text, for status lines
+    bool progress = false;      // the console's say mode: a progress line per root move, statistics after
+};
+
+// What to search: the protocols fill it, think reads it and nothing else. No limit where a field keeps
+// its default.
+struct SearchRequest {
+    TimeBudget time;                     // from planMove; the default has no time limit
+    int depth = MaxPly;                  // iterations, in plies; think always completes the first
+    std::uint64_t nodes = 0;             // nodes of the engine's own thread; 0: no limit
+    int mate = 0;                        // moves: stop once a mate in this many or fewer is proved; 0: none
+    int lines = 1;                       // best lines to report (the selective search; classic: one)
+    int threads = 1;                     // the selective search's threads, 1 to MaxSearchThreads
+    int searchMoveCount = 0;             // 0: every root move; else only these
+    std::array<Move, MaxRootMoves> searchMoves{};
+    const char* expectedMoves = nullptr;  // a test suite's best moves: stop once they hold three iterations
+    SearchHooks hooks;
+};
+
+struct SearchResult {
+    Move move = EmptyMove;      // a root move makeMove accepts, with its score; to == NoSquare when none
+    int completedDepth = 0;     // the last completed iteration, 0-based
+    float branchFactor = -1;    // the iterations' average time ratio; -1 with fewer than three
+    std::int64_t elapsed = 0;   // milliseconds
+};
+
+// What one thread's search counts; reset at each start. 64-bit where long searches overflow 32 bits.
+struct SearchStats {
+    std::uint64_t nodes;
+    std::uint64_t qnodes;
+    std::uint64_t failHighs;
+    std::uint64_t firstMoveFailHighs;
+    int checkExtensions, pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions,
+        endingCaptureExtensions;
+    int nullCutoffs;
+    int futilityPrunes;   // quiet moves the futility test skipped
+    int lateMovePrunes;   // quiet moves late-move pruning skipped
+    int lazyCuts;         // quiescence nodes that stood on the material balance instead of the evaluation
+    int selDepth;
+};
+
+// The principal variation: row p holds the line found at ply p, from column p on.
+struct PvTable {
+    std::array<std::array<Move, 64>, 64> moves;
+    int length[64];  // one past the last valid column of each row
+};
+
+// What a node leaves for the nodes below it, by ply.
+struct PlyRecord {
+    int staticEval;  // -Infinity in check or where the search computes none
+};
+
+// What the iterations at the root share with the nodes below them, per thread.
+struct RootState {
+    int alpha;
+    int beta;
+    int iteration;  // 0-based; printed as iteration + 1
+    bool stop;      // set by the poll: every node returns at once
+    std::uint64_t pollMask;  // the clock and input are read when a node counter's low bits are all set
+    bool severalLines;  // exact table entries do not end the nodes of a line's own window
+    bool helper;        // a helper thread's search: it reports nothing and reads no clock
+    // The root move being searched, for status reports: its number in the root list (from 1), the list's
+    // length, and with the hook's rootMoveText the move in algebraic notation.
+    int moveNumber;
+    int moveCount;
+    char moveText[MoveTextSize];
+    const SearchRequest* request;  // the engine thread's request; nullptr on a helper
+    std::uint64_t nodeLimit;       // nodes + qnodes at which the engine's thread stops; 0 none
+};
+
+// -- state owned here ---------------------------------------------------------------------------------------
+
+extern constinit thread_local SearchStats stats;
+extern constinit thread_local PvTable pv;
+extern constinit thread_local RootState rootState;
+extern constinit thread_local std::array<PlyRecord, MaxPly + 4> searchStack;
+// The reply that last refuted a move, by the piece that moved and its destination.
+extern constinit thread_local Move counterMove[7][128];
+// Every search stops at this many nodes (0: no cap): for harnesses that must never wait on a search.
+extern std::uint64_t searchNodeCap;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -110,13 +151,12 @@ void listMoves();     // the `list` command
 int search(int alpha, int beta, int depth, int flags);
 int quiesce(int alpha, int beta);
 
-// The engine's choice in the current position: a root move makeMove accepts, with its score, or a move
-// with `to` = NoSquare when there is none. `expectedMoves` (or nullptr) holds a test suite's best moves.
-Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves);
-// Pondering: a search started with no time limit on the position after the expected reply becomes, when
-// that reply is played, the engine's own search. Called during it (from the input poll), the search goes on
-// as if it had started now with this budget.
-void ponderHit(int regTime, int ovrTime);
+// The engine's choice in the current position under the request. Pondering: a search started with no
+// time limit becomes the engine's own when ponderHit (time_manager.h) is called from its input poll.
+SearchResult think(const SearchRequest& request);
+// A search of the nodes below the root called directly (tests, tools, the `search` command): not stopped,
+// no clock, no node limit.
+void resetSearchControl();
 void extendPvFromHash(const Move& move);
 // Plies to the mate a score announces (0: the side to move is mated), or -1 for a score that is no mate.
 int matePlies(int score);

@@ -3,20 +3,22 @@
 
 #include "board/board.h"
 
-// Reads the clock and the node limit (and, when asked and not switched off, the input): true, with stopSearch
+// Reads the clock and the node limit (and, when asked, the request's input poll): true, with rootState.stop
 // set, when the search must end now. A helper thread reads only whether the engine's thread has finished.
-bool pollStop(bool withConsole);
+bool pollStop(bool withInput);
+// The engine thread's node limit (0: none; searchNodeCap applies beside it) and the poll interval that
+// keeps close to it.
+void limitNodes(std::uint64_t limit);
 
-// Helper threads. While a crew lives, searchThreads - 1 helpers search the engine thread's position (as it
-// was when the crew formed) by helperThink; its end stops and joins them.
+// Helper threads. While a crew lives, threads - 1 helpers search the engine thread's position (as it was
+// when the crew formed) by helperThink; its end stops and joins them.
 class HelperCrew {
 public:
-    HelperCrew();
+    explicit HelperCrew(int threads);
     ~HelperCrew();
     HelperCrew(const HelperCrew&) = delete;
     HelperCrew& operator=(const HelperCrew&) = delete;
 };
-extern constinit thread_local bool isHelperThread;
 bool helpersMustStop();
 void publishHelperNodes();  // a helper's nodes since it last published them, into helperNodeCount
 // A helper's iterative deepening over its own root list, until helpersMustStop; `id` from 1.

@@ -1,6 +1,6 @@
 // think: iterative deepening over the root list with aspiration windows, the decisions to go on or stop
-// (time, mate, single reply, easy move, a test suite's expected move), the thinking output and the log
-// record of every search.
+// (time, mate, single reply, easy move, a test suite's expected move, the request's limits), and the
+// thinking output of the console and xboard.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -17,90 +17,39 @@
 
 namespace {
 
-constexpr int DeadlineMargin = 250;
-
 // Per-call state of think.
 struct ThinkState {
-    std::int64_t start = 0;
+    const SearchRequest* request = nullptr;  // nullptr on a helper thread
     std::int64_t elapsed = 0;
     std::int64_t previousElapsed = 0;
-    int regTime = 0;
-    int ovrTime = 0;
-    int maxDepth = 0;
-    const char* expectedMoves = nullptr;
+    int maxDepth = 0;  // the last iteration, 0-based
     Move result = EmptyMove;
     Move currentBest = EmptyMove;
     Move easyCandidate = EmptyMove;
+    int bestScore = -Infinity;
+    float branchFactor = 0;  // running sum during think, their average afterwards
     bool easyMove = false;
     bool stable = false;
     int expectedMatches = 0;
     int lastCompleted = 0;
-    bool helper = false;  // a helper thread's search: it reports nothing and takes no ponder hit
+    int clockRestarts = 0;
+    bool helper() const { return request == nullptr; }
 };
+
+// From a ponder hit on the search runs as if it had started then: its elapsed time counts from the hit.
+void takePonderHit(ThinkState& t) {
+    if (searchClock.restarts == t.clockRestarts) return;
+    t.clockRestarts = searchClock.restarts;
+    t.elapsed = clockElapsed();
+}
 
 enum class After { Finish, Next, Repeat };
 
-// A ponder hit that the driver announced and the search has not yet taken on.
-struct PendingHit {
-    bool pending = false;
-    int regTime = 0;
-    int ovrTime = 0;
-    std::int64_t at = 0;
-};
-PendingHit pendingHit;
-
-// From a ponder hit on the search runs as if it had started then, with the budget the hit brought.
-void takePonderHit(ThinkState& t) {
-    if (!pendingHit.pending) return;
-    t.start = pendingHit.at;
-    t.regTime = pendingHit.regTime;
-    t.ovrTime = pendingHit.ovrTime;
-    t.elapsed = nowMs() - t.start;
-    pendingHit.pending = false;
-}
-
-std::uint64_t allNodes() { return nodes + qnodes; }
+std::uint64_t allNodes() { return stats.nodes + stats.qnodes; }
 
 void printIterationHead(const ThinkState& t, int score) {
-    std::printf("%2d %5d %6d %9" PRIu64 " ", iterationDepth + 1, score, static_cast<int>(t.elapsed / 10),
+    std::printf("%2d %5d %6d %9" PRIu64 " ", rootState.iteration + 1, score, static_cast<int>(t.elapsed / 10),
                 allNodes() + helperNodeCount());
-}
-
-// Nodes per millisecond since the start; the lowest bit set so a search under a millisecond divides by 1.
-std::uint64_t knps(const ThinkState& t) {
-    return allNodes() / static_cast<std::uint64_t>((nowMs() - t.start) | 1);
-}
-
-// The table's use by this search in percent; a one-entry table (mask 0) shows 0.
-unsigned hashUsage() { return tt.mask == 0 ? 0 : static_cast<unsigned>(std::uint64_t{tt.used} * 100 / tt.mask); }
-
-std::uint64_t percentOf(std::uint64_t part, std::uint64_t whole) { return whole == 0 ? 0 : part * 100 / whole; }
-
-void printStatistics(const ThinkState& t) {
-    std::printf("Knps: %" PRIu64 "[r=%" PRIu64 " q=%" PRIu64 "(%" PRIu64 "%%)]\nfh=%" PRIu64 "%% bf=%.2f\n"
-                "ext: ck=%d p7=%d mt=%d 1r=%d re=%d delay=%d good=%d \nred: nm=%d fc=%d zg=%d \nht=%u%%\n",
-                knps(t), nodes, qnodes, percentOf(qnodes, allNodes()),
-                percentOf(failHighFirstCount, failHighCount), static_cast<double>(branchFactor), checkExtensions,
-                pawn7Extensions, mateThreatExtensions, oneReplyExtensions, recaptureExtensions, delayCount,
-                goodExtensions, nullCutoffs, futilityCuts, zgCount, hashUsage());
-}
-
-void writeLogRecord(const ThinkState& t) {
-    char fen[FenBufferSize];
-    writeFen(fen);
-    char move[MoveTextSize];
-    shortMoveText(t.result, move);
-    logFile << fen << '\n'
-            << move << ' ' << t.result.score << '\n'
-            << "Knps: " << knps(t) << " nodes: " << nodes << " qnodes: " << qnodes << '('
-            << percentOf(qnodes, allNodes()) << "%)" << "\ndepth: " << t.lastCompleted << '(' << selDepth << ')'
-            << "\nfail-high 1: " << percentOf(failHighFirstCount, failHighCount)
-            << " branch factor: " << branchFactor << "\nextensions: check: " << checkExtensions
-            << " p7: " << pawn7Extensions << " mate: " << mateThreatExtensions << " 1reply: " << oneReplyExtensions
-            << " recap: " << recaptureExtensions << " delay: " << delayCount << '(' << goodExtensions << ')'
-            << "\nreductions: null: " << nullCutoffs << " futile: " << futilityCuts << "\nhash usage: "
-            << hashUsage() << "%\n\n"
-            << std::flush;
 }
 
 // The root's moves, generated and ordered; only the legal ones when in check.
@@ -108,6 +57,22 @@ void buildRootList() {
     startRootList();
     if (inCheck()) filterLegal();
     sortMoves();
+}
+
+// Only the moves the request names stay in the root list (UCI's searchmoves); a list that names none of
+// them is left whole.
+void keepSearchMoves(const SearchRequest& request) {
+    if (request.searchMoveCount <= 0) return;
+    const int begin = listBegin();
+    int kept = begin;
+    for (int i = begin; i < listEnd(); ++i) {
+        for (int k = 0; k < request.searchMoveCount; ++k) {
+            if (!sameMove(moveStack[i], request.searchMoves[static_cast<std::size_t>(k)])) continue;
+            moveStack[kept++] = moveStack[i];
+            break;
+        }
+    }
+    if (kept > begin) moveListEnd[1] = kept;
 }
 
 // The first move of the root list that is in the list and that makeMove accepts: only such a move may
@@ -128,33 +93,34 @@ Move firstLegalRootMove(const Move& preferred) {
 }
 
 void resetStatistics() {
-    nodes = 1;
-    qnodes = 0;
-    selDepth = 0;
-    failHighCount = 1;
-    failHighFirstCount = 1;
-    pawn7Extensions = mateThreatExtensions = checkExtensions = nullCutoffs = futilityCuts = zgCount = 0;
-    oneReplyExtensions = delayCount = recaptureExtensions = goodExtensions = 0;
+    stats = {};
+    stats.nodes = 1;
+    stats.failHighs = 1;
+    stats.firstMoveFailHighs = 1;
 }
 
 // Steps 1-5: clocks, ages, the table's word on the root, and the sorted root list.
 void startThinking(ThinkState& t) {
-    bestScore = -Infinity;
-    rootAlpha = -Infinity;
-    rootBeta = Infinity;
-    branchFactor = 0;
-    t.start = nowMs();
-    deadline = t.start + t.regTime - DeadlineMargin;
-    stopSearch = false;
+    const SearchRequest& request = *t.request;
+    t.bestScore = -Infinity;
+    rootState.alpha = -Infinity;
+    rootState.beta = Infinity;
+    rootState.stop = false;
+    rootState.helper = false;
+    rootState.request = &request;
+    rootState.severalLines = false;
+    limitNodes(request.nodes);
+    startClock(request.time);
+    t.clockRestarts = searchClock.restarts;
     position.ply = 1;
-    iterationDepth = 0;
+    rootState.iteration = 0;
 
     ageHistory();
     ttNewSearch();
 
-    for (auto& row : pvTable) row.fill(EmptyMove);
-    for (int& length : pvLength) length = 0;
-    pvLength[1] = 1;
+    for (auto& row : pv.moves) row.fill(EmptyMove);
+    for (int& length : pv.length) length = 0;
+    pv.length[1] = 1;
     hashMove[1].to = killer1[1].to = killer1[2].to = killer2[1].to = killer2[2].to = NoSquare;
 
     Move tableMove = EmptyMove;
@@ -164,7 +130,7 @@ void startThinking(ThinkState& t) {
         int score = entry->value;
         if (score > MateRange) score -= 1;
         else if (score < -MateRange) score += 1;
-        bestScore = score;
+        t.bestScore = score;
         // A window around a stored mate score would reach past the score range: a root move valued at
         // -Infinity would then seem to beat alpha.
         const int window = searchParams.aspirationWindow;
@@ -172,17 +138,18 @@ void startThinking(ThinkState& t) {
         const int high = std::min(score + window, Infinity);
         const int bound = ttBound(*entry);
         if (bound == UpperBound) {
-            rootBeta = high;
+            rootState.beta = high;
         } else if (bound == LowerBound) {
-            rootAlpha = low;
+            rootState.alpha = low;
         } else {
-            rootAlpha = low;
-            rootBeta = high;
+            rootState.alpha = low;
+            rootState.beta = high;
             extendPvFromHash(hashMove[1]);
         }
     }
 
     buildRootList();
+    keepSearchMoves(request);
     t.result = firstLegalRootMove(tableMove);
 }
 
@@ -196,20 +163,22 @@ int previousMoveScore() {
 int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     const int begin = listBegin();
     const int end = listEnd();
-    int alpha = rootAlpha;
+    int alpha = rootState.alpha;
     int best = -Infinity;
     bool searchedOne = false;
     bool pvFound = false;
     std::int64_t progressTime = t.elapsed;
-    rootMoveCount = end - begin;
+    rootState.moveCount = end - begin;
+    const bool wantText = !t.helper() && t.request->hooks.rootMoveText;
+    const bool progress = !t.helper() && t.request->hooks.progress;
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
-        rootMoveNumber = i - begin + 1;
-        if (wantRootMoveText && !t.helper) moveToText(move, rootMoveText);
-        if (sayMode != 0 && !t.helper) {
+        rootState.moveNumber = i - begin + 1;
+        if (wantText) moveToText(move, rootState.moveText);
+        if (progress) {
             char text[MoveTextSize];
             moveToText(move, text);
-            std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", iterationDepth + 1, selDepth,
+            std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", rootState.iteration + 1, stats.selDepth,
                         static_cast<int>(progressTime / 10), i - begin + 1, end - begin, text);
         }
         if (!makeMove(move)) {
@@ -219,28 +188,28 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         const std::uint64_t before = allNodes() / 100;
         legal += 1;
         const int extension = (inCheck() || isPawnToSeventh()) ? 1 : 0;
-        const int depth = iterationDepth + extension;
+        const int depth = rootState.iteration + extension;
         int value;
         if (depth == 0) {
             value = -quiesce(-Infinity, Infinity);
         } else if (pvFound) {
             value = -search(-alpha - 1, -alpha, depth, NullAllowed);
-            if (!stopSearch && value > alpha && value < rootBeta)
-                value = -search(-rootBeta, -alpha, depth, NullAllowed);
+            if (!rootState.stop && value > alpha && value < rootState.beta)
+                value = -search(-rootState.beta, -alpha, depth, NullAllowed);
         } else {
-            value = -search(-rootBeta, -alpha, depth, NullAllowed);
+            value = -search(-rootState.beta, -alpha, depth, NullAllowed);
         }
         unmakeMove();
-        if (stopSearch) break;
+        if (rootState.stop) break;
 
         if (depth == 0) {
             move.score = value;
-            if (value > rootAlpha) aboveAlpha += 1;
+            if (value > rootState.alpha) aboveAlpha += 1;
         } else {
             move.score = static_cast<int>(allNodes() / 100 - before);
         }
-        if (!t.helper) takePonderHit(t);
-        t.elapsed = nowMs() - t.start;
+        // A helper never reads the engine thread's clock.
+        if (!t.helper()) t.elapsed = clockElapsed();
         progressTime = t.elapsed;
 
         // The first move searched is the best so far even when it is mated at once: the iteration's result
@@ -250,10 +219,10 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             best = value;
             t.currentBest = move;
             if (value > alpha) {
-                if (value >= rootBeta) {
+                if (value >= rootState.beta) {
                     // Captures, promotions and castling that refute the window teach the history too.
                     if (move.kind <= CastleQueenSide || move.kind >= CapturePromoteRook)
-                        updateHistory(move, iterationDepth + extension + 1);
+                        updateHistory(move, rootState.iteration + extension + 1);
                     break;
                 }
                 updatePv(move);
@@ -265,44 +234,53 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     return best;
 }
 
+// A mate search is done once it has proved a mate in the moves asked for, or has looked far enough beyond
+// them that a longer search would not find one either.
+bool mateSearchDone(const SearchRequest& request, int best) {
+    if (request.mate <= 0) return false;
+    const int plies = matePlies(best);
+    return (best > 0 && plies >= 0 && plies <= 2 * request.mate - 1) || rootState.iteration >= 4 * request.mate + 8;
+}
+
 // Step 7.4, inside the window: the decisions after a completed iteration.
 After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha) {
+    const SearchRequest& request = *t.request;
     takePonderHit(t);
-    if (stopSearch) {
-        if (t.stable || t.ovrTime <= 0) return After::Finish;
-        deadline += t.ovrTime;
-        t.ovrTime = 0;
-        stopSearch = false;
+    if (rootState.stop) {
+        if (t.stable || !grantOvertime()) return After::Finish;
+        rootState.stop = false;
         return After::Repeat;
     }
-    if (t.elapsed > t.regTime) return After::Finish;
-    if (iterationDepth > 1 && std::abs(best) > Infinity - iterationDepth) return After::Finish;
+    if (regularTimeUsed(t.elapsed)) return After::Finish;
+    if (rootState.iteration > 1 && std::abs(best) > Infinity - rootState.iteration) return After::Finish;
     if (legal < 2) return After::Finish;
+    if (mateSearchDone(request, best)) return After::Finish;
 
-    if (t.expectedMoves == nullptr) {
+    if (request.expectedMoves == nullptr) {
         if (t.easyMove && sameMove(t.currentBest, t.easyCandidate)) {
-            if (t.elapsed > t.regTime / 5 && best > previousMoveScore() - searchParams.easyMoveTolerance) return After::Finish;
+            if (easyMoveTimeReached(t.elapsed) && best > previousMoveScore() - searchParams.easyMoveTolerance)
+                return After::Finish;
         } else if (!sameMove(t.currentBest, t.easyCandidate)) {
             t.easyMove = false;
         }
-        if (aboveAlpha == 1 && iterationDepth == 0) {
+        if (aboveAlpha == 1 && rootState.iteration == 0) {
             t.easyCandidate = t.currentBest;
             t.easyMove = true;
         }
     }
 
-    if (t.previousElapsed != 0) branchFactor += static_cast<float>(t.elapsed / t.previousElapsed);
+    if (t.previousElapsed != 0) t.branchFactor += static_cast<float>(t.elapsed / t.previousElapsed);
     t.previousElapsed = t.elapsed;
 
     const int window = searchParams.aspirationWindow;
-    rootAlpha = best - window < -Infinity ? -Infinity : best - window;
-    rootBeta = best + window > Infinity ? Infinity : best + window;
-    t.lastCompleted = iterationDepth;
-    iterationDepth += 1;
+    rootState.alpha = best - window < -Infinity ? -Infinity : best - window;
+    rootState.beta = best + window > Infinity ? Infinity : best + window;
+    t.lastCompleted = rootState.iteration;
+    rootState.iteration += 1;
     t.stable = true;
 
-    if (t.expectedMoves != nullptr) {
-        if (isExpectedMove(t.result, t.expectedMoves)) {
+    if (request.expectedMoves != nullptr) {
+        if (isExpectedMove(t.result, request.expectedMoves)) {
             t.expectedMatches += 1;
             if (t.expectedMatches > 2) return After::Finish;
         } else {
@@ -312,24 +290,25 @@ After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha
     return After::Next;
 }
 
-// Step 7.4: the iteration beat rootAlpha.
+// Step 7.4: the iteration beat the root's alpha.
 After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
+    const SearchHooks& hooks = t.request->hooks;
     t.result = t.currentBest;
     t.result.score = best;
     for (int i = listBegin(); i < listEnd(); ++i)
         if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
-    bestScore = best;
+    t.bestScore = best;
     sortMoves();
 
-    const bool silent = stopSearch && silentWhenStopped;
-    if (best < rootBeta) {
+    const bool silent = rootState.stop && hooks.silentWhenStopped;
+    if (best < rootState.beta) {
         if (silent) {
             // the broken-off iteration is not reported
-        } else if (iterationReport != nullptr) {
-            iterationReport(IterationEnd::Exact, best, t.elapsed, t.currentBest);
+        } else if (hooks.iterationReport != nullptr) {
+            hooks.iterationReport(IterationEnd::Exact, best, t.elapsed, t.currentBest);
         } else {
             printIterationHead(t, best);
-            printPv(iterationDepth + 1, best);
+            printPv(rootState.iteration + 1, best);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -337,13 +316,13 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     }
 
     // Fail high: the same iteration again with the window opened upwards.
-    const bool wasFull = rootBeta >= Infinity;
-    if (!t.stable) rootAlpha = -Infinity;
-    rootBeta = Infinity;
+    const bool wasFull = rootState.beta >= Infinity;
+    if (!t.stable) rootState.alpha = -Infinity;
+    rootState.beta = Infinity;
     if (silent) {
         // as above
-    } else if (iterationReport != nullptr) {
-        iterationReport(IterationEnd::FailHigh, best, t.elapsed, t.currentBest);
+    } else if (hooks.iterationReport != nullptr) {
+        hooks.iterationReport(IterationEnd::FailHigh, best, t.elapsed, t.currentBest);
     } else {
         char text[MoveTextSize];
         moveToText(t.currentBest, text);
@@ -352,32 +331,32 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     }
     std::fflush(stdout);
     t.stable = false;
-    if (stopSearch || wasFull) return After::Finish;  // no window is wider than the full one
+    if (rootState.stop || wasFull) return After::Finish;  // no window is wider than the full one
     return After::Repeat;
 }
 
 // Step 7.5: the iteration failed low; the result move stands.
 After afterFailLow(ThinkState& t, int best) {
+    const SearchHooks& hooks = t.request->hooks;
     takePonderHit(t);
-    if (stopSearch) {
-        if ((t.stable && best <= -Infinity) || t.ovrTime <= 0) return After::Finish;
-        deadline += t.ovrTime;
-        t.ovrTime = 0;
-        stopSearch = false;
-        rootAlpha = -Infinity;
-        rootBeta = Infinity;
+    if (rootState.stop) {
+        if (t.stable && best <= -Infinity) return After::Finish;
+        if (!grantOvertime()) return After::Finish;
+        rootState.stop = false;
+        rootState.alpha = -Infinity;
+        rootState.beta = Infinity;
         return After::Repeat;
     }
-    const bool wasFull = rootAlpha <= -Infinity && rootBeta >= Infinity;
-    if (!t.stable) rootBeta = Infinity;
-    if (iterationReport != nullptr) {
-        iterationReport(IterationEnd::FailLow, best, t.elapsed, EmptyMove);
+    const bool wasFull = rootState.alpha <= -Infinity && rootState.beta >= Infinity;
+    if (!t.stable) rootState.beta = Infinity;
+    if (hooks.iterationReport != nullptr) {
+        hooks.iterationReport(IterationEnd::FailLow, best, t.elapsed, EmptyMove);
     } else {
         printIterationHead(t, best);
         std::printf(" <->\n");
     }
     std::fflush(stdout);
-    rootAlpha = -Infinity;
+    rootState.alpha = -Infinity;
     t.easyMove = false;
     t.stable = false;
     return wasFull ? After::Finish : After::Repeat;  // no window is wider than the full one
@@ -401,13 +380,13 @@ int searchLines(ThinkState& t, int wanted) {
     int found = 0;
     for (int k = 0; k < wanted && begin + k < end; ++k) {
         moveListEnd[0] = begin + k;  // the moves before place k are lines already
-        rootAlpha = -Infinity;
-        rootBeta = Infinity;
+        rootState.alpha = -Infinity;
+        rootState.beta = Infinity;
         int legal = 0;
         int aboveAlpha = 0;
         const int best = searchRootMoves(t, legal, aboveAlpha);
         moveListEnd[0] = begin;
-        if (stopSearch || legal == 0) break;
+        if (rootState.stop || legal == 0) break;
         for (int i = begin + k; i < end; ++i) {
             if (!sameMove(moveStack[i], t.currentBest)) continue;
             std::swap(moveStack[i], moveStack[begin + k]);
@@ -417,9 +396,9 @@ int searchLines(ThinkState& t, int wanted) {
         line.score = best;
         line.pv[0] = t.currentBest;
         line.length = 1;
-        if (sameMove(pvTable[1][1], t.currentBest)) {
-            for (int p = 2; p < pvLength[1] && line.length < 63; ++p) {
-                line.pv[static_cast<std::size_t>(line.length++)] = pvTable[1][p];
+        if (sameMove(pv.moves[1][1], t.currentBest)) {
+            for (int p = 2; p < pv.length[1] && line.length < 63; ++p) {
+                line.pv[static_cast<std::size_t>(line.length++)] = pv.moves[1][p];
             }
         }
         found = k + 1;
@@ -444,8 +423,12 @@ void orderLines(int found) {
 // Iterative deepening for several lines. It keeps to the regular time (no overtime, no easy move): the lines
 // are for analysis. A stopped iteration's completed lines stand if the first of them is complete.
 Move thinkLines(ThinkState& t) {
+    const SearchRequest& request = *t.request;
+    // A line's own window is the full one: an exact table entry from an earlier search, single-line or
+    // shallower, would end its nodes with that search's score and a line cut short.
+    rootState.severalLines = true;
     for (;;) {
-        if (iterationDepth > t.maxDepth) break;
+        if (rootState.iteration > t.maxDepth) break;
         const int begin = listBegin();
         const int end = listEnd();
         if (begin == end || t.result.to == NoSquare) {
@@ -454,49 +437,60 @@ Move thinkLines(ThinkState& t) {
             return none;
         }
         for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
-        const int found = searchLines(t, linesWanted);
+        const int found = searchLines(t, request.lines);
         if (found == 0) {
-            if (stopSearch) break;
+            if (rootState.stop) break;
             Move none = t.result;
             none.to = NoSquare;
             return none;
         }
         orderLines(found);
-        takePonderHit(t);
-        t.elapsed = nowMs() - t.start;
+        t.elapsed = clockElapsed();
         t.result = moveStack[begin];
-        t.result.score = bestScore = lines[0].score;
-        if (lineReport != nullptr) {
+        t.result.score = t.bestScore = lines[0].score;
+        if (request.hooks.lineReport != nullptr) {
             for (int k = 0; k < found; ++k) {
                 const Line& line = lines[static_cast<std::size_t>(k)];
-                lineReport(k + 1, line.score, t.elapsed, line.pv.data(), line.length);
+                request.hooks.lineReport(k + 1, line.score, t.elapsed, line.pv.data(), line.length);
             }
             std::fflush(stdout);
         }
-        t.lastCompleted = iterationDepth;
-        if (stopSearch || t.elapsed > t.regTime) break;
-        if (iterationDepth > 1 && std::abs(lines[0].score) > Infinity - iterationDepth) break;
+        t.lastCompleted = rootState.iteration;
+        if (rootState.stop || regularTimeUsed(t.elapsed)) break;
+        if (rootState.iteration > 1 && std::abs(lines[0].score) > Infinity - rootState.iteration) break;
+        if (mateSearchDone(request, lines[0].score)) break;
         if (end - begin < 2) break;
-        iterationDepth += 1;
+        rootState.iteration += 1;
     }
     return t.result;
+}
+
+SearchResult resultOf(const ThinkState& t, const Move& move) {
+    SearchResult result;
+    result.move = move;
+    result.completedDepth = t.lastCompleted;
+    result.branchFactor = t.lastCompleted > 1 ? t.branchFactor / static_cast<float>(t.lastCompleted - 1) : -1.0f;
+    result.elapsed = clockElapsed();
+    return result;
 }
 
 }  // namespace
 
 void helperThink(int id) {
     ThinkState t;
-    t.helper = true;
-    t.start = nowMs();
-    stopSearch = false;
+    rootState.stop = false;
+    rootState.helper = true;
+    rootState.request = nullptr;
+    rootState.severalLines = false;
+    rootState.nodeLimit = 0;
     position.ply = 1;
     buildRootList();
     // Half the helpers start a ply deeper, so that the threads are not all at the same depth on the same moves.
-    iterationDepth = id % 2;
-    rootAlpha = -Infinity;
-    rootBeta = Infinity;
+    rootState.iteration = id % 2;
+    rootState.alpha = -Infinity;
+    rootState.beta = Infinity;
     const int window = searchParams.aspirationWindow;
-    while (iterationDepth < MaxPly - 1) {
+    while (rootState.iteration < MaxPly - 1) {
         const int begin = listBegin();
         const int end = listEnd();
         if (begin == end) return;
@@ -504,78 +498,67 @@ void helperThink(int id) {
         int legal = 0;
         int aboveAlpha = 0;
         const int best = searchRootMoves(t, legal, aboveAlpha);
-        if (stopSearch || legal == 0) return;
-        if (best <= rootAlpha) {
-            rootAlpha = -Infinity;
+        if (rootState.stop || legal == 0) return;
+        if (best <= rootState.alpha) {
+            rootState.alpha = -Infinity;
             continue;
         }
-        if (best >= rootBeta) {
-            rootBeta = Infinity;
+        if (best >= rootState.beta) {
+            rootState.beta = Infinity;
             continue;
         }
         for (int i = begin; i < end; ++i)
             if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
         sortMoves();
-        rootAlpha = std::max(best - window, -Infinity);
-        rootBeta = std::min(best + window, Infinity);
-        iterationDepth += 1;
+        rootState.alpha = std::max(best - window, -Infinity);
+        rootState.beta = std::min(best + window, Infinity);
+        rootState.iteration += 1;
     }
 }
 
-void ponderHit(int regTime, int ovrTime) {
-    pendingHit = {true, regTime, ovrTime, nowMs()};
-    deadline = pendingHit.at + regTime - DeadlineMargin;
-}
-
-Move think(int regTime, int ovrTime, int maxDepth, const char* expectedMoves) {
-    pendingHit.pending = false;
+SearchResult think(const SearchRequest& request) {
     ThinkState t;
-    t.regTime = regTime;
-    t.ovrTime = ovrTime;
+    t.request = &request;
     // Iteration 0 always runs: a search that returns no searched move could announce an illegal one. Nothing
     // lies beyond the ply limit, and the table's depths are 8 bits.
-    t.maxDepth = std::clamp(maxDepth, 0, MaxPly - 1);
-    t.expectedMoves = expectedMoves;
+    t.maxDepth = std::clamp(request.depth - 1, 0, MaxPly - 1);
 
     startThinking(t);
     resetStatistics();
     // Helpers start from the root as it now stands and are stopped and joined whichever way think returns.
     std::optional<HelperCrew> helpers;
-    if (searchThreads > 1 && searchParams.selective != 0) helpers.emplace();
+    if (request.threads > 1 && searchParams.selective != 0) helpers.emplace(request.threads);
 
     // Several lines: the selective search only, and not for the test suites' expected moves.
-    if (linesWanted > 1 && searchParams.selective != 0 && expectedMoves == nullptr) {
-        Move result = thinkLines(t);
-        result.score = bestScore;
-        writeLogRecord(t);
-        return result;
+    if (request.lines > 1 && searchParams.selective != 0 && request.expectedMoves == nullptr) {
+        Move move = thinkLines(t);
+        rootState.severalLines = false;
+        move.score = t.bestScore;
+        return resultOf(t, move);
     }
 
     for (;;) {
-        if (iterationDepth > t.maxDepth) break;
+        if (rootState.iteration > t.maxDepth) break;
         const int begin = listBegin();
         const int end = listEnd();
         for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
         if (begin == end || t.result.to == NoSquare) {
             Move none = t.result;
             none.to = NoSquare;
-            return none;
+            return resultOf(t, none);
         }
         int legal = 0;
         int aboveAlpha = 0;
         const int best = searchRootMoves(t, legal, aboveAlpha);
-        if (legal == 0 && !stopSearch) {
+        if (legal == 0 && !rootState.stop) {
             Move none = t.result;
             none.to = NoSquare;
-            return none;
+            return resultOf(t, none);
         }
-        const After next = best > rootAlpha ? afterRaisedAlpha(t, best, legal, aboveAlpha) : afterFailLow(t, best);
+        const After next = best > rootState.alpha ? afterRaisedAlpha(t, best, legal, aboveAlpha) : afterFailLow(t, best);
         if (next == After::Finish) break;
     }
 
-    branchFactor = t.lastCompleted > 1 ? branchFactor / static_cast<float>(t.lastCompleted - 1) : -1.0f;
-    if (sayMode != 0) printStatistics(t);
-    t.result.score = bestScore;
-    writeLogRecord(t);
-    return t.result;
+    t.result.score = t.bestScore;
+    return resultOf(t, t.result);
 }

@@ -1,6 +1,7 @@
 // threads: the helper threads of the parallel search. Each searches the same root as the engine's thread,
 // on its own position, move stack, history and pawn hash; they meet only in the transposition table, whose
 // entries they find and fill for one another.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -11,14 +12,12 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-int searchThreads = 1;
-constinit thread_local bool isHelperThread = false;
 
 namespace {
 
 std::atomic<bool> stopHelpers{false};
 std::atomic<std::uint64_t> helperNodes{0};
-constinit thread_local std::uint64_t publishedNodes = 0;
+constinit thread_local std::uint64_t publishedNodes = 0;  // what this helper has added to helperNodes
 
 // Where the helpers start: written before they are started, only read while they run.
 PositionCopy start;
@@ -33,8 +32,8 @@ std::vector<PawnTable> pawnTables;
 std::vector<std::thread> crew;
 
 void runHelper(int id, PawnHashEntry* pawnEntries, std::uint32_t pawnMask) {
-    isHelperThread = true;
-    pollMask = 1023;  // a helper notices the end of the search soon: the engine's answer waits for it
+    rootState.helper = true;
+    rootState.pollMask = 1023;  // a helper notices the end of the search soon: the engine's answer waits for it
     adoptPosition(start);
     pawnHashUse(pawnEntries, pawnMask);
     publishedNodes = 0;
@@ -47,16 +46,16 @@ void runHelper(int id, PawnHashEntry* pawnEntries, std::uint32_t pawnMask) {
 bool helpersMustStop() { return stopHelpers.load(std::memory_order_relaxed); }
 
 void publishHelperNodes() {
-    const std::uint64_t all = nodes + qnodes;
+    const std::uint64_t all = stats.nodes + stats.qnodes;
     helperNodes.fetch_add(all - publishedNodes, std::memory_order_relaxed);
     publishedNodes = all;
 }
 
 std::uint64_t helperNodeCount() { return helperNodes.load(std::memory_order_relaxed); }
 
-HelperCrew::HelperCrew() {
+HelperCrew::HelperCrew(int threads) {
     helperNodes.store(0, std::memory_order_relaxed);
-    const int helpers = searchThreads - 1;
+    const int helpers = std::min(threads, MaxSearchThreads) - 1;
     if (helpers <= 0) return;
     stopHelpers.store(false, std::memory_order_relaxed);
     copyPosition(start);

@@ -39,13 +39,14 @@ TEST(ClassicSwitch, WordsForOnAndOff) {
 
 // The nodes of a search of `depth` plies from the current position, its output left out.
 std::uint64_t searchNodes(int depth) {
-    captureStdout([&] { think(1 << 30, 0, depth - 1, nullptr); });
-    return nodes + qnodes;
+    SearchRequest request;
+    request.depth = depth;
+    captureStdout([&] { think(request); });
+    return stats.nodes + stats.qnodes;
 }
 
 TEST(ClassicSwitch, TheClassicSearchAfterASelectiveOneStartsAfresh) {
     startForTests();
-    pollConsole = false;  // the test's own standard input must not stop a search
     const char* middleGame = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -";
     setPosition(middleGame);
     ASSERT_TRUE(classicSearchInForce());
@@ -58,7 +59,6 @@ TEST(ClassicSwitch, TheClassicSearchAfterASelectiveOneStartsAfresh) {
     setClassicSearch(true);
     EXPECT_TRUE(classicSearchInForce());
     EXPECT_EQ(searchNodes(5), fresh);
-    pollConsole = true;
 }
 
 // A value tuned in the classic engine leaves it the classic engine: switching off works, and the empty

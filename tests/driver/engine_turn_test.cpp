@@ -17,9 +17,9 @@ class EngineTurnTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startForTests();
-        pollConsole = false;  // the test's own standard input must not stop a search
+        engineSettings.pollConsole = false;  // the test's own standard input must not stop a search
     }
-    void TearDown() override { pollConsole = true; }
+    void TearDown() override { engineSettings.pollConsole = true; }
 };
 
 // The engine plays the side to move at depth 1 from the current position; returns what it printed.
@@ -108,7 +108,9 @@ TEST_F(EngineTurnTest, ASettledGameOffersADrawOnlyWhenLevel) {
         ASSERT_EQ(position.undoCount, 81);
         // The engine's own last nine moves scored what this search scores: the game has settled.
         Move searched;
-        captureStdout([&] { searched = think(1 << 30, 0, 0, nullptr); });
+        SearchRequest request;
+        request.depth = 1;
+        captureStdout([&] { searched = think(request).move; });
         resetSearchTables();  // the engine's turn searches afresh, to the same score
         SCOPED_TRACE(searched.score);
         EXPECT_GE(searched.score, c.minScore);

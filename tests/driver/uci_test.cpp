@@ -170,12 +170,12 @@ TEST(Uci, HashOptionSizesTheMainTableInMegabytes) {
 TEST(Uci, ThreadsAndCoresSetTheSearchThreads) {
     startForTests();
     EXPECT_EQ(execute("setoption name Threads value 3\n"), "");
-    EXPECT_EQ(searchThreads, 3);
+    EXPECT_EQ(engineSettings.threads, 3);
     for (const char* value : {"0", "65", "x", ""}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(execute(std::string("setoption name Threads value ") + value + "\n"),
                   std::string("info string Threads takes a number from 1 to 64, not '") + value + "'\n");
-        EXPECT_EQ(searchThreads, 3);
+        EXPECT_EQ(engineSettings.threads, 3);
     }
     InterpreterState state;
     const struct {
@@ -185,9 +185,9 @@ TEST(Uci, ThreadsAndCoresSetTheSearchThreads) {
     for (const auto& c : cores) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(captureStdout([&] { EXPECT_TRUE(executeLine(state, c.line)); }), "");
-        EXPECT_EQ(searchThreads, c.threads);
+        EXPECT_EQ(engineSettings.threads, c.threads);
     }
-    searchThreads = 1;
+    engineSettings.threads = 1;
     startForTests();
 }
 

@@ -139,23 +139,23 @@ TEST_F(PerftTest, PositionsAroundTheHardRules) {
 
 TEST_F(PerftTest, DepthZeroIsOneLeafAndGeneratesNothing) {
     beginMoveList();  // an empty list, so a generation would show
-    nodes = 0;
+    stats.nodes = 0;
     EXPECT_EQ(perft(0), 1u);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(stats.nodes, 1u);
     EXPECT_EQ(perft(-2), 1u);
-    EXPECT_EQ(nodes, 2u);
+    EXPECT_EQ(stats.nodes, 2u);
     EXPECT_EQ(listEnd(), listBegin());
 }
 
 TEST_F(PerftTest, NodesGrowByOnePerLeaf) {
     setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    nodes = 5;
+    stats.nodes = 5;
     EXPECT_EQ(perft(3), 97862u);
-    EXPECT_EQ(nodes, 5u + 97862u);
+    EXPECT_EQ(stats.nodes, 5u + 97862u);
     setPosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -");
-    nodes = 0;
+    stats.nodes = 0;
     EXPECT_EQ(perft(2), 0u);
-    EXPECT_EQ(nodes, 0u);
+    EXPECT_EQ(stats.nodes, 0u);
 }
 
 TEST_F(PerftTest, LeavesThePositionAsItFoundIt) {

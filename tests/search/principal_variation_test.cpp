@@ -39,10 +39,12 @@ TEST_F(PrincipalVariationTest, AMateFoundAtTheMateDistanceBoundIsPlayedAndItsLin
         const Thought thought = thinkToDepth(6);
         SCOPED_TRACE(thought.output);
         ASSERT_NE(thought.move.to, NoSquare);
-        EXPECT_TRUE(lineIsSound(&pvTable[1][1], pvLength[1] - 1, thought.move.score));
+        EXPECT_TRUE(lineIsSound(&pv.moves[1][1], pv.length[1] - 1, thought.move.score));
         played += coordinates(thought.move) + " ";
         ASSERT_TRUE(playGameMove(coordinates(thought.move).c_str()));
-        if (turn < 2) ASSERT_TRUE(playGameMove(replies[turn]));
+        if (turn < 2) {
+            ASSERT_TRUE(playGameMove(replies[turn]));
+        }
     }
     EXPECT_EQ(played, "f3d3 d3d2 c2c1 ");
     EXPECT_TRUE(inCheck());
@@ -69,7 +71,7 @@ TEST_F(PrincipalVariationTest, AMateInOneIsPlayedAsAMateInOne) {
             const Thought thought = thinkToDepth(4);
             EXPECT_EQ(coordinates(thought.move), c.mate);
             EXPECT_EQ(thought.move.score, Infinity - 1);
-            EXPECT_EQ(pvLength[1], 2);
+            EXPECT_EQ(pv.length[1], 2);
         }
     }
 }
@@ -103,15 +105,15 @@ TEST_F(PrincipalVariationTest, TheLineCheckCatchesLinesThatDoNotMateOrRunPastThe
 // further down: a stale line would otherwise plant a mate where there is none.
 TEST_F(PrincipalVariationTest, PrintingALinePlantsNoUnprovenScoreInTheDefaultEngine) {
     setPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
-    pvTable[1][1] = listedMove("a1a2");
-    makeMove(pvTable[1][1]);
+    pv.moves[1][1] = listedMove("a1a2");
+    makeMove(pv.moves[1][1]);
     generateMoves();
-    pvTable[1][2] = listedMove("g8f8");
+    pv.moves[1][2] = listedMove("g8f8");
     const std::uint64_t childKey = position.hashKey;
     unmakeMove();
     position.ply = 1;
     generateMoves();
-    pvLength[1] = 3;
+    pv.length[1] = 3;
     for (const bool classic : {false, true}) {
         SCOPED_TRACE(classic ? "classic" : "default");
         useClassicSearch(classic);
@@ -120,7 +122,7 @@ TEST_F(PrincipalVariationTest, PrintingALinePlantsNoUnprovenScoreInTheDefaultEng
         const TtEntry* root = ttProbe();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(ttBound(*root), ExactBound);
-        makeMove(pvTable[1][1]);
+        makeMove(pv.moves[1][1]);
         ASSERT_EQ(position.hashKey, childKey);
         const TtEntry* child = ttProbe();
         EXPECT_EQ(child != nullptr, classic);  // the classic engine keeps its first behaviour

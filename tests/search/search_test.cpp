@@ -57,17 +57,17 @@ TEST_F(SearchTest, MatesAreFoundAtTheirDistance) {
 TEST_F(SearchTest, RepetitionAndTheFiftyMoveLimitAreDrawsBeforeTheTable) {
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     ASSERT_TRUE(playGameMoves("g1f3 g8f6 f3g1 f6g8"));  // the start position again, four plies on
-    nodes = 0;
+    stats.nodes = 0;
     EXPECT_EQ(searchAt(4), 0);
-    EXPECT_EQ(nodes, 1u);  // returned before any move was tried
+    EXPECT_EQ(stats.nodes, 1u);  // returned before any move was tried
     EXPECT_EQ(ttProbe(), nullptr);
 
     // Inside a null-move subtree the limit is twice as far.
     setPosition("4k3/8/8/8/8/8/8/R3K3 w - -");
     position.fifty = 100;
-    nodes = 0;
+    stats.nodes = 0;
     EXPECT_EQ(searchAt(3), 0);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(stats.nodes, 1u);
     position.fiftyLimit = 200;
     EXPECT_GT(searchAt(3), 400);  // a rook up
     position.fiftyLimit = 100;
@@ -86,14 +86,14 @@ TEST_F(SearchTest, QuiescenceStandsPatOnQuietPositionsAndStoresAnUpperBound) {
 
 TEST_F(SearchTest, FarFromTheWindowTheMaterialBalanceStandsInForTheEvaluation) {
     setPosition("4k3/8/8/8/8/8/8/R3K2R b - -");  // Black, two rooks down, has no capture
-    futilityCuts = 0;
+    stats.lazyCuts = 0;
     EXPECT_EQ(quiesce(-100, 100), -1000);
-    EXPECT_EQ(futilityCuts, 1);
+    EXPECT_EQ(stats.lazyCuts, 1);
     // Within the margin the evaluation is asked.
-    futilityCuts = 0;
+    stats.lazyCuts = 0;
     setPosition("4k3/8/8/8/8/8/8/R3K3 b - -");
     quiesce(-100, 100);
-    EXPECT_EQ(futilityCuts, 0);
+    EXPECT_EQ(stats.lazyCuts, 0);
 }
 
 TEST_F(SearchTest, DeltaPruningSkipsHopelessCapturesUnlessTheyCheckOrOnlyPawnsAreLeft) {
@@ -112,9 +112,9 @@ TEST_F(SearchTest, DeltaPruningSkipsHopelessCapturesUnlessTheyCheckOrOnlyPawnsAr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setPosition(c.fen);
-        qnodes = 0;
+        stats.qnodes = 0;
         quiesce(900, 1000);
-        EXPECT_EQ(qnodes > 0, c.searched);
+        EXPECT_EQ(stats.qnodes > 0, c.searched);
     }
 }
 
@@ -122,31 +122,35 @@ TEST_F(SearchTest, DeltaPruningSkipsHopelessCapturesUnlessTheyCheckOrOnlyPawnsAr
 // real score would fail high and stay in the table for the next search.
 TEST_F(SearchTest, QuiescenceCutOffByTheClockStoresNothing) {
     setPosition("4k3/8/3q4/8/3R4/8/8/4K3 w - -");  // White can take the queen
-    stopSearch = false;
-    deadline = 0;       // long past
-    qnodes = 8190;      // the child's node count reaches the poll
+    rootState.stop = false;
+    searchClock.deadline = 0;  // long past
+    stats.qnodes = 8190;      // the child's node count reaches the poll
     const int value = quiesce(-Infinity, Infinity);
-    EXPECT_TRUE(stopSearch);
+    EXPECT_TRUE(rootState.stop);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(ttProbe(), nullptr);
-    stopSearch = false;
+    rootState.stop = false;
 }
 
 // With no iteration completed (`sd 0`) the literal rules would hand back the top of the sorted list: here
 // the pinned knight's capture of the queen, which the board refuses.
 TEST_F(SearchTest, ThinkReturnsOnlyAMoveTheBoardAccepts) {
     setPosition("4r1k1/8/8/6q1/4N3/8/8/4K3 w - -");
-    for (int maxDepth : {-1, 0}) {
-        SCOPED_TRACE(maxDepth);
+    for (int depth : {-5, 0, 1}) {
+        SCOPED_TRACE(depth);
         Move move = EmptyMove;
-        captureStdout([&] { move = think(NoLimit, 0, maxDepth, nullptr); });
+        SearchRequest request;
+        request.depth = depth;
+        captureStdout([&] { move = think(request).move; });
         EXPECT_TRUE(isLegalHere(move)) << coordinates(move);
         EXPECT_NE(coordinates(move), "e4g5");
     }
 
     // A deadline already past: whatever think returns is legal.
     Move move = EmptyMove;
-    captureStdout([&] { move = think(-1000, 0, 60, nullptr); });
+    SearchRequest request;
+    request.time.regTime = -1000;
+    captureStdout([&] { move = think(request).move; });
     EXPECT_TRUE(isLegalHere(move)) << coordinates(move);
 }
 

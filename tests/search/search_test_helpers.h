@@ -15,19 +15,9 @@
 
 namespace search_test {
 
-constexpr int NoLimit = 1 << 30;
-
 class SearchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        startForTests();
-        sayMode = 0;
-        pollConsole = false;  // the test's own standard input must not stop a search
-    }
-    void TearDown() override {
-        sayMode = 0;
-        pollConsole = true;
-    }
+    void SetUp() override { startForTests(); }
 };
 
 struct Thought {
@@ -35,10 +25,14 @@ struct Thought {
     std::string output;
 };
 
-// think to a fixed depth (in plies, as `sd` counts) with no time limit, its output captured.
-inline Thought thinkToDepth(int depth, const char* expected = nullptr) {
+// think to a fixed depth (in plies, as `sd` counts) with no time limit and no input, its output captured.
+inline Thought thinkToDepth(int depth, const char* expected = nullptr, int threads = 1) {
     Thought result{EmptyMove, ""};
-    result.output = captureStdout([&] { result.move = think(NoLimit, 0, depth - 1, expected); });
+    SearchRequest request;
+    request.depth = depth;
+    request.expectedMoves = expected;
+    request.threads = threads;
+    result.output = captureStdout([&] { result.move = think(request).move; });
     return result;
 }
 

@@ -57,12 +57,12 @@ TEST_F(SelectiveTest, ParametersOutsideTheirTechniquesReachChangeNothingOrStaySa
     useClassicSearch(true);
     setPosition(middleGame);
     thinkToDepth(5);
-    const std::uint64_t plain = nodes + qnodes;
+    const std::uint64_t plain = stats.nodes + stats.qnodes;
     setPosition(middleGame);
     setSearchParam("NullEvalDivisor", 200);
     setSearchParam("NullEvalMax", 3);
     thinkToDepth(5);
-    EXPECT_EQ(nodes + qnodes, plain);
+    EXPECT_EQ(stats.nodes + stats.qnodes, plain);
 
     // The standard library checks std::clamp's bounds in the debug and sanitizer builds.
     useClassicSearch(false);

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "platform/platform.h"
+#include "search/params.h"
 #include "search_test_helpers.h"
 
 namespace {
@@ -31,7 +33,7 @@ TEST_F(ThinkTest, OneLinePerIterationWithTheVariation) {
         EXPECT_EQ(parts.depth, static_cast<int>(i) + 1);
         EXPECT_EQ(parts.rest[0], ' ');  // the variation's moves, each after a blank
     }
-    EXPECT_EQ(iterationDepth, 4);  // the index after the last completed iteration
+    EXPECT_EQ(rootState.iteration, 4);  // the index after the last completed iteration
     EXPECT_TRUE(isLegalHere(thought.move));
 }
 
@@ -96,43 +98,6 @@ TEST_F(ThinkTest, AspirationFailuresAreReportedAndRepeated) {
     }
 }
 
-TEST_F(ThinkTest, StatisticsWhenSayIsOn) {
-    sayMode = 2;
-    captureStdout([] { ttResize(0); });  // one entry: the usage figure must not divide by the mask
-    const std::string output = thinkToDepth(3).output;
-    const std::size_t at = output.rfind("Knps: ");
-    ASSERT_NE(at, std::string::npos) << output;
-    EXPECT_TRUE(matchesPattern(output.substr(at),
-                               "Knps: #[r=# q=#(#%)]\nfh=#% bf=#.#\next: ck=# p7=# mt=# 1r=# re=# delay=0 good=# \n"
-                               "red: nm=# fc=# zg=0 \nht=0%\n"))
-        << output;
-    // Each root move shows its progress on a line of its own, ended by a carriage return.
-    EXPECT_NE(output.find(" 1[ 0]        0   1/ 20  d4  \r"), std::string::npos) << output;
-}
-
-TEST_F(ThinkTest, EverySearchIsRecordedInTheLog) {
-    const std::string path = testing::TempDir() + "vyr-think-log.txt";
-    logFile.open(path, std::ios::out | std::ios::trunc);
-    const Thought thought = thinkToDepth(3);
-    logFile.close();
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string record =
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"
-        "~ #\n"
-        "Knps: # nodes: # qnodes: #(#%)\n"
-        "depth: 2(#)\n"
-        "fail-high 1: # branch factor: ~\n"
-        "extensions: check: # p7: # mate: # 1reply: # recap: # delay: 0(#)\n"
-        "reductions: null: # futile: #\n"
-        "hash usage: #%\n\n";
-    EXPECT_TRUE(matchesPattern(text, record)) << text;
-    std::string scoreLine = " ";  // built in steps: g++ 12 warns wrongly about one concatenation
-    scoreLine += std::to_string(thought.move.score);
-    scoreLine += '\n';
-    EXPECT_NE(text.find(scoreLine), std::string::npos);
-}
-
 TEST_F(ThinkTest, ExpectedMovesAreWholeMovesInStandardNotation) {
     const struct {
         const char* fen;
@@ -178,7 +143,45 @@ TEST_F(ThinkTest, ThreeIterationsOnTheExpectedMoveEndTheSearch) {
     for (const std::string& line : lines(thought.output))
         if (!matchesPattern(line.substr(line.size() < 4 ? 0 : line.size() - 4), " <+>")) ++completed;
     EXPECT_EQ(completed, 3);
-    EXPECT_EQ(iterationDepth, 3);
+    EXPECT_EQ(rootState.iteration, 3);
+}
+
+}  // namespace
+
+namespace {
+
+struct ReportedLine {
+    int score;
+    Move first;
+};
+std::vector<ReportedLine> reportedLines;
+
+void collectLine(int, int score, std::int64_t, const Move* moves, int) { reportedLines.push_back({score, moves[0]}); }
+
+// A line of several is searched, not read back from the table: an exact entry an earlier search left for
+// the position after a root move (here a planted one, deep and wildly wrong) would otherwise stand as that
+// line's score at every depth, with the line cut short after it.
+TEST_F(ThinkTest, SeveralLinesTakeNoExactScoreFromTheTable) {
+    useClassicSearch(false);
+    setPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+    const Move move = listedMove("f1b5");
+    ASSERT_TRUE(makeMove(move));
+    ttStore(40, -777, ExactBound, EmptyMove);
+    unmakeMove();
+    startRootList();
+    reportedLines.clear();
+    SearchRequest request;
+    request.depth = 3;
+    request.lines = 3;
+    request.hooks.lineReport = collectLine;
+    captureStdout([&] { think(request); });
+    ASSERT_EQ(reportedLines.size(), 9u);
+    for (const ReportedLine& line : reportedLines) {
+        if (sameMove(line.first, move)) {
+            EXPECT_NE(line.score, 777);
+        }
+    }
+    useClassicSearch(true);
 }
 
 }  // namespace

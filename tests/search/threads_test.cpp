@@ -15,7 +15,6 @@ protected:
         useClassicSearch(false);
     }
     void TearDown() override {
-        searchThreads = 1;
         useClassicSearch(true);
         SearchTest::TearDown();
     }
@@ -34,11 +33,10 @@ TEST_F(SearchThreads, FindKnownBestMovesAndExactMates) {
         {"6q1/8/4k3/8/8/8/PP6/3BK3 w - -", 6, "d1b3", 0},                        // skewer
     };
     for (int threads : {2, 3}) {
-        searchThreads = threads;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.fen) + " on " + std::to_string(threads) + " threads");
             setPosition(c.fen);
-            const Thought thought = thinkToDepth(c.depth);
+            const Thought thought = thinkToDepth(c.depth, nullptr, threads);
             EXPECT_EQ(coordinates(thought.move), c.move);
             if (c.score != 0) {
                 EXPECT_EQ(thought.move.score, c.score);
@@ -48,11 +46,10 @@ TEST_F(SearchThreads, FindKnownBestMovesAndExactMates) {
 }
 
 TEST_F(SearchThreads, HelpersSearchAndLeaveTheGameAlone) {
-    searchThreads = 2;
     setPosition("r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - - 0 9");
     const std::uint64_t key = position.hashKey;
     const int records = position.undoCount;
-    const Thought thought = thinkToDepth(7);
+    const Thought thought = thinkToDepth(7, nullptr, 2);
     EXPECT_TRUE(isLegalHere(thought.move));
     EXPECT_GT(helperNodeCount(), 0u);
     EXPECT_EQ(position.hashKey, key);
@@ -63,11 +60,10 @@ TEST_F(SearchThreads, ClassicKeepsOneThread) {
     useClassicSearch(true);
     setPosition("r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - - 0 9");
     thinkToDepth(4);
-    const std::uint64_t alone = nodes + qnodes;
-    searchThreads = 4;
+    const std::uint64_t alone = stats.nodes + stats.qnodes;
     setPosition("r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - - 0 9");
-    thinkToDepth(4);
-    EXPECT_EQ(nodes + qnodes, alone);
+    thinkToDepth(4, nullptr, 4);
+    EXPECT_EQ(stats.nodes + stats.qnodes, alone);
     EXPECT_EQ(helperNodeCount(), 0u);
 }
 

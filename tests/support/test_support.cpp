@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/driver.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
 #include "search/params.h"
@@ -22,6 +23,8 @@ void startForTests() {
     personality = classicPersonality;
     // The unit tests pin the original engine's behaviour; a test of the selective search switches it on.
     useClassicSearch(true);
+    engineSettings = {};
+    engineSettings.pollConsole = false;  // the test's own standard input must not stop a search
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");

@@ -42,7 +42,7 @@ TEST(Datagen, GamesAreReproducibleAndKeepOnlyQuietPositions) {
     EXPECT_GE(first.fens.size(), 10u) << first.plies;
     const std::string result = first.result;
     EXPECT_TRUE(result == "1-0" || result == "0-1" || result == "1/2-1/2") << result;
-    stopSearch = false;  // the game's last search may have ended on its node limit
+    rootState.stop = false;  // the game's last search may have ended on its node limit
     for (const std::string& fen : first.fens) {
         SCOPED_TRACE(fen);
         setPosition(fen.c_str());

@@ -139,11 +139,16 @@ TEST_F(TunerTest, KeptPositionsEvaluateAsTheirFen) {
     EXPECT_EQ(meanSquaredError(kept, 0.8, 2), meanSquaredError(read, 0.8, 2));
 }
 
+// Every number by its name, so that a reader of the generated header sees what each one weighs.
 TEST_F(TunerTest, WritesThePersonalityAsSource) {
     const std::string source = personalitySource(classicPersonality, "tunedPersonality");
-    EXPECT_EQ(source.rfind("inline constexpr Personality tunedPersonality = {\n    4194303, 65535,\n", 0), 0u) << source;
-    EXPECT_NE(source.find("\n    10, 4, 4, 4, 7, 4, 6, 9, 18, 20, 21, 24, 28,\n"), std::string::npos) << source;
-    EXPECT_EQ(source.substr(source.size() - 3), "};\n");
+    EXPECT_EQ(source.rfind("inline constexpr Personality tunedPersonality = {\n    .mainHashMask = 4194303,\n"
+                           "    .pawnHashMask = 65535,\n", 0), 0u) << source;
+    EXPECT_NE(source.find("\n    .bishopPairBonus = 40,\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\n    .kingFlightPenalty = 8,\n};\n"), std::string::npos) << source;
+    std::size_t fields = 0;
+    for (std::size_t at = source.find("\n    ."); at != std::string::npos; at = source.find("\n    .", at + 1)) ++fields;
+    EXPECT_EQ(fields, std::size_t{PersonalityCount});
 }
 
 }  // namespace

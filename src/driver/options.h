@@ -1,0 +1,46 @@
+// driver: the engine's options as one table. Each row gives the name, the type, the range, where it is
+// announced, and the functions that read and set it; the UCI `uci` answer and `setoption`, xboard's
+// `feature option=` and `option`, and the console's `option` all read the same rows. The search's tuning
+// parameters follow the table as hidden spin options. Adding an option is one row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// -- codes and records --------------------------------------------------------------------------------------
+
+enum class OptionType { Check, Spin, String, Button };
+
+// Where an option is announced. Hidden options are set by name all the same.
+enum OptionListing : unsigned { Hidden = 0, ListedUci = 1, ListedXboard = 2, ListedBoth = 3 };
+
+struct OptionRow {
+    const char* name;
+    OptionType type;
+    int min;  // spin only
+    int max;
+    unsigned listing;
+    // The value in force as the protocols announce it: "true"/"false" for a check, digits for a spin, the
+    // text for a string; buttons have none.
+    std::string (*value)();
+    // Sets the option from the protocol's text; false, with `error` saying why (no prefix, no line end),
+    // when the text is no value of the option, which then changes nothing.
+    bool (*set)(std::string_view text, std::string& error);
+};
+
+// -- operations ---------------------------------------------------------------------------------------------
+
+// The row of a name (any case, blanks around it ignored), or nullptr; the search parameters included.
+const OptionRow* findOption(std::string_view name);
+
+// The `option name ...` lines of the uci answer, in table order.
+void printUciOptions();
+// The `feature option="..."` lines of xboard's handshake.
+void printXboardOptions();
+
+// PersonalityFile lays its file over the personality in force when the session began; the session says
+// when that is.
+void rememberStartPersonality();
+
+// Sets an option by name. Unknown names give false with error "unknown option 'NAME'".
+bool setOption(std::string_view name, std::string_view value, std::string& error);

@@ -1,0 +1,95 @@
+// The time manager: the budget of a move from the clock, and the search's deadline, overtime and early end.
+#include "search/time_manager.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+SearchClock searchClock;
+
+namespace {
+
+// The search stops this long before its regular time runs out: the last iteration's move still has to be
+// chosen and sent.
+constexpr int DeadlineMargin = 250;
+
+// The part of the clock no search plans to use. A GUI without grace forfeits an engine whose clock runs out
+// while its move is on the way, and a busy machine delays that move well beyond the search's own margin; so
+// a second stays, or a twentieth of a long clock. Below about 1.3 s that would leave less than a quarter of
+// the clock, and a quarter is left to use all the same: a tiny clock still gets a search.
+constexpr int ReserveFloor = 1000;
+constexpr int ReserveShare = 20;
+
+// Sudden death is planned as this many moves to go.
+constexpr int SuddenDeathMoves = 30;
+
+}  // namespace
+
+int clockReserve(int clock) {
+    if (clock <= 0) return 0;
+    const int quarter = (clock + 3) / 4;  // rounded up: a clock of a few milliseconds keeps one to use
+    return std::min(std::max(ReserveFloor, clock / ReserveShare), clock - quarter);
+}
+
+TimeBudget planMove(const Clock& clock) {
+    if (clock.moveTime >= 0) {
+        const int time = std::max(clock.moveTime - clock.overhead, 0);
+        return {time, 0, time};
+    }
+    if (clock.own < 0) return {NoTimeLimit, 0, NoTimeLimit};
+
+    const int own = std::max(clock.own - clock.overhead, 0);  // an overdrawn clock is an empty one
+    int t = own;
+    int divisor = clock.movesToGo;
+    if (divisor <= 0) {
+        // Sudden death: the engine takes more when it is ahead on the clock, but never counts on less than
+        // a quarter of its own time, however far ahead the opponent is.
+        divisor = SuddenDeathMoves;
+        t = static_cast<int>(own + (std::int64_t{own} - std::max(clock.opponent, 0)) / 3);
+        if (t < own / 4) t = own / 4;
+    }
+    TimeBudget budget;
+    budget.regTime = t / divisor;
+    t -= budget.regTime;
+    budget.ovrTime = t / 2;
+    budget.planned = t;
+    // The regular time and the overtime together stay out of the reserve; the last move of a period would
+    // otherwise plan with the whole clock.
+    const int usable = own - clockReserve(own);
+    budget.regTime = std::clamp(budget.regTime, std::min(1, usable), usable);
+    budget.ovrTime = std::min(budget.ovrTime, usable - budget.regTime);
+    // Increments: a move's own share grows by three quarters of the increment (the rest keeps the clock
+    // from draining when moves take longer than planned), but never beyond half the clock itself nor into
+    // its reserve, since the increment only arrives after the move.
+    const int room = std::min(own / 2, usable) - budget.regTime;
+    if (clock.increment > 0 && room > 0) budget.regTime += std::min(clock.increment / 4 * 3, room);
+    budget.ovrTime = std::min(budget.ovrTime, std::max(usable - budget.regTime, 0));
+    return budget;
+}
+
+void startClock(const TimeBudget& budget) {
+    searchClock.start = nowMs();
+    searchClock.regTime = budget.regTime;
+    searchClock.ovrTime = budget.ovrTime;
+    searchClock.deadline = searchClock.start + budget.regTime - DeadlineMargin;
+}
+
+void ponderHit(const TimeBudget& budget) {
+    startClock(budget);
+    searchClock.restarts += 1;
+}
+
+std::int64_t clockElapsed() { return nowMs() - searchClock.start; }
+
+bool clockExpired() { return nowMs() >= searchClock.deadline; }
+
+bool regularTimeUsed(std::int64_t elapsed) { return elapsed > searchClock.regTime; }
+
+bool easyMoveTimeReached(std::int64_t elapsed) { return elapsed > searchClock.regTime / 5; }
+
+bool grantOvertime() {
+    if (searchClock.ovrTime <= 0) return false;
+    searchClock.deadline += searchClock.ovrTime;
+    searchClock.ovrTime = 0;
+    return true;
+}
