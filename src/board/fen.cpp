@@ -58,12 +58,149 @@ static const char* placementFault(const Placement& placement) {
     return nullptr;
 }
 
+// -- castling rights -----------------------------------------------------------------------------------------
+
+constexpr int RightsTextSize = 32;  // more letters than any castling field needs; the rest are ignored
+
+struct CastleSetup {
+    int rights = 0;
+    int rookFrom[2][2] = {{NoSquare, NoSquare}, {NoSquare, NoSquare}};
+    int notation = CastleLettersKQ;
+};
+
+// Standard chess: KQkq, and the corner files of the Shredder form, which name the same rooks.
+static int readStandardRights(const char* text, int length) {
+    int rights = 0;
+    for (int i = 0; i < length; ++i) {
+        switch (text[i]) {
+        case 'K': case 'H': rights |= 1; break;
+        case 'Q': case 'A': rights |= 2; break;
+        case 'k': case 'h': rights |= 4; break;
+        case 'q': case 'a': rights |= 8; break;
+        default: break;
+        }
+    }
+    return rights;
+}
+
+static thread_local char rightsFault[96];  // the tuner's threads read positions side by side
+
+// Chess960: K and Q name the outermost rook on that side of the king (X-FEN), a file letter the rook on
+// that file (Shredder, or X-FEN's inner rook). A right without its king on the first rank or its rook on
+// the named square, or a second right on one side, is no position.
+static const char* readChess960Rights(const Placement& placement, const char* text, int length,
+                                      CastleSetup& castles) {
+    static const char* const names[2] = {"white", "black"};
+    int king[2] = {NoSquare, NoSquare};
+    for (int square = 0; square < 120; ++square)
+        if (onBoard(square) && placement.board[square].piece == King) king[placement.board[square].colour] = square;
+    bool namedOutermost = false;
+    bool namedFiles = false;
+    for (int i = 0; i < length; ++i) {
+        const char letter = text[i];
+        const bool upper = letter >= 'A' && letter <= 'Z';
+        const char lower = upper ? static_cast<char>(letter - 'A' + 'a') : letter;
+        const bool outermost = lower == 'k' || lower == 'q';
+        if (!outermost && (lower < 'a' || lower > 'h')) continue;
+        const int colour = upper ? White : Black;
+        const char* const name = names[colour];
+        const int rank = colour == White ? 112 : 0;
+        const int kingFile = king[colour] & 7;
+        if ((king[colour] & 0x70) != rank) {
+            std::snprintf(rightsFault, sizeof rightsFault, "castling right %c without the %s king on its back rank",
+                          letter, name);
+            return rightsFault;
+        }
+        const auto isOwnRook = [&](int square) {
+            return placement.board[square].piece == Rook && placement.board[square].colour == colour;
+        };
+        int wing;
+        int rook = NoSquare;
+        if (outermost) {
+            namedOutermost = true;
+            wing = lower == 'k' ? 0 : 1;
+            const int step = wing == 0 ? -1 : 1;
+            for (int file = wing == 0 ? 7 : 0; file != kingFile && rook == NoSquare; file += step)
+                if (isOwnRook(rank + file)) rook = rank + file;
+            if (rook == NoSquare) {
+                std::snprintf(rightsFault, sizeof rightsFault, "castling right %c without a %s rook on the %s side",
+                              letter, name, wing == 0 ? "king's" : "queen's");
+                return rightsFault;
+            }
+        } else {
+            namedFiles = true;
+            const int file = lower - 'a';
+            if (file == kingFile) {
+                std::snprintf(rightsFault, sizeof rightsFault, "castling right %c names the %s king's own file",
+                              letter, name);
+                return rightsFault;
+            }
+            wing = file > kingFile ? 0 : 1;
+            rook = rank + file;
+            if (!isOwnRook(rook)) {
+                std::snprintf(rightsFault, sizeof rightsFault, "castling right %c without a %s rook on %c%c", letter,
+                              name, lower, rankDigit(rook));
+                return rightsFault;
+            }
+        }
+        const int right = castleRight(colour, wing);
+        if ((castles.rights & right) != 0 && castles.rookFrom[colour][wing] != rook) {
+            std::snprintf(rightsFault, sizeof rightsFault, "castling right %c is a second %s right on the %s side",
+                          letter, name, wing == 0 ? "king's" : "queen's");
+            return rightsFault;
+        }
+        castles.rights |= right;
+        castles.rookFrom[colour][wing] = rook;
+    }
+    castles.notation = namedFiles && !namedOutermost ? CastleLettersFiles : CastleLettersKQ;
+    return nullptr;
+}
+
+// The routes and the mask of the rights just read; standard chess has the corners' whatever the rights.
+static void setCastling(Position& p, const CastleSetup& castles) {
+    setStandardCastling(p);
+    p.castleNotation = static_cast<std::uint8_t>(castles.notation);
+    if (!p.chess960) return;
+    for (std::uint8_t& mask : p.castleMask) mask = 0xFF;
+    for (int colour = White; colour <= Black; ++colour) {
+        const int king = p.pieceList[colour][0];
+        for (int wing = 0; wing < 2; ++wing) {
+            const int right = castleRight(colour, wing);
+            if ((castles.rights & right) == 0) continue;
+            const int rook = castles.rookFrom[colour][wing];
+            p.castleRoutes[colour][wing] = castleRoute(wing, king, rook);
+            p.castleMask[king] &= static_cast<std::uint8_t>(~(castleRight(colour, 0) | castleRight(colour, 1)));
+            p.castleMask[rook] &= static_cast<std::uint8_t>(~right);
+        }
+    }
+}
+
+// The letter of one right as the position's notation writes it: KQkq, the rook's file in the Shredder form,
+// and in X-FEN the file of a rook with another of its colour beyond it, towards the corner.
+static char rightLetter(int colour, int wing) {
+    const Position& p = position;
+    const int rook = p.castleRoutes[colour][wing].rookFrom;
+    bool outermost = !p.chess960 || p.castleNotation == CastleLettersKQ;
+    if (p.chess960 && outermost) {
+        const int corner = (rook & 0x70) + (wing == 0 ? 7 : 0);
+        for (int square = rook; square != corner && outermost;) {
+            square += wing == 0 ? 1 : -1;
+            outermost = !(p.board[square].piece == Rook && p.board[square].colour == colour);
+        }
+    }
+    const char letter = outermost ? (wing == 0 ? 'k' : 'q') : fileLetter(rook);
+    return colour == White ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// -- reading and writing -----------------------------------------------------------------------------------
+
 const char* readFen(const char* text) {
     // Read all four fields first: a text that is no position must leave the old one untouched.
     Placement placement;
     for (BoardSquare& square : placement.board) square = EmptySquare;
     int side = position.side;  // a missing side field keeps the side to move
-    int castling = 0;
+    char rightsText[RightsTextSize];
+    int rightsLength = 0;
     int epSquare = 0;
     int field = 0;
     int cursor = 0;
@@ -84,10 +221,7 @@ const char* readFen(const char* text) {
             else if (ch == 'b') side = Black;
             break;
         case 2:
-            if (ch == 'K') castling |= 1;
-            else if (ch == 'Q') castling |= 2;
-            else if (ch == 'k') castling |= 4;
-            else if (ch == 'q') castling |= 8;
+            if (rightsLength < RightsTextSize) rightsText[rightsLength++] = ch;
             break;
         case 3:
             if (ch >= 'a' && ch <= 'h') epSquare = ch - 'a';
@@ -106,11 +240,19 @@ const char* readFen(const char* text) {
     const auto standsOn = [&](int square, int colour, int piece) {
         return placement.board[square].colour == colour && placement.board[square].piece == piece;
     };
-    // Rights the board contradicts would castle with a king or rook that is not there.
-    if (!standsOn(116, White, King) || !standsOn(119, White, Rook)) castling &= ~1;
-    if (!standsOn(116, White, King) || !standsOn(112, White, Rook)) castling &= ~2;
-    if (!standsOn(4, Black, King) || !standsOn(7, Black, Rook)) castling &= ~4;
-    if (!standsOn(4, Black, King) || !standsOn(0, Black, Rook)) castling &= ~8;
+    const bool chess960 = position.chess960;
+    CastleSetup castles;
+    if (chess960) {
+        if (const char* fault = readChess960Rights(placement, rightsText, rightsLength, castles)) return fault;
+    } else {
+        castles.rights = readStandardRights(rightsText, rightsLength);
+        // Rights the board contradicts would castle with a king or rook that is not there.
+        if (!standsOn(116, White, King) || !standsOn(119, White, Rook)) castles.rights &= ~1;
+        if (!standsOn(116, White, King) || !standsOn(112, White, Rook)) castles.rights &= ~2;
+        if (!standsOn(4, Black, King) || !standsOn(7, Black, Rook)) castles.rights &= ~4;
+        if (!standsOn(4, Black, King) || !standsOn(0, Black, Rook)) castles.rights &= ~8;
+    }
+    const int castling = castles.rights;
     // An en-passant square needs the pawn that just jumped over it, and the two squares it crossed empty.
     if (epSquare != 0) {
         const int ahead = side == White ? -16 : 16;  // towards the side that made the double push
@@ -151,6 +293,7 @@ const char* readFen(const char* text) {
     p.side = side;
     p.xside = side ^ 1;
     p.castling = castling;
+    setCastling(p, castles);
     p.epSquare = epSquare;
     p.fifty = 0;
     p.fiftyLimit = 100;
@@ -197,10 +340,9 @@ void writeFen(char* text) {
     *out++ = p.side == White ? 'w' : 'b';
     *out++ = ' ';
     if ((p.castling & 15) == 0) *out++ = '-';
-    if (p.castling & 1) *out++ = 'K';
-    if (p.castling & 2) *out++ = 'Q';
-    if (p.castling & 4) *out++ = 'k';
-    if (p.castling & 8) *out++ = 'q';
+    for (int colour = White; colour <= Black; ++colour)
+        for (int wing = 0; wing < 2; ++wing)
+            if (p.castling & castleRight(colour, wing)) *out++ = rightLetter(colour, wing);
     *out++ = ' ';
     if (p.epSquare == 0) {
         *out++ = '-';

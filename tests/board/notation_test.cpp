@@ -91,8 +91,8 @@ TEST_F(NotationTest, ShortMoveTextLeavesOutDisambiguationAndTheEqualsSign) {
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", "e8Q"},
         {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8n", "exd8N"},
         {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8q", "exd8Q"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "Kg1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "Kc8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "O-O-O"},
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", "Nd2"},
         {"4k3/8/8/8/8/8/1p6/R3K3 b - -", "b2a1r", "bxa1R"},
     };

@@ -54,12 +54,12 @@ TEST_F(MoveTextTest, MoveToTextWritesAlgebraicText) {
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", "e8=Q"},
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8n", "e8=N"},
         {"4k3/8/8/8/8/8/1p6/R3K3 b - -", "b2a1r", "bxa1=R"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "Kg1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "Kc1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "O-O-O"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1f1", "Kf1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "h1h8", "Rxh8"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8g8", "Kg8"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "Kc8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8g8", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "O-O-O"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
