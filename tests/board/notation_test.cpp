@@ -136,6 +136,49 @@ TEST_F(NotationTest, CoordinateTextForGuis) {
     }
 }
 
+// In Chess960 a GUI reads castling as the king taking its own rook. The engine writes its move after making
+// it, so the text must not depend on the rights the move has just spent.
+TEST_F(NotationTest, Chess960CastlingIsTheKingTakingItsOwnRook) {
+    setChess960(true);
+    struct Case {
+        const char* fen;
+        const char* move;  // the generated move: king's origin and destination
+        const char* text;
+    };
+    const Case cases[] = {
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea -", "b1g1", "b1e1"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea -", "b1c1", "b1a1"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 b EAea -", "b8g8", "b8e8"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 b EAea -", "b8c8", "b8a8"},
+        {"4k3/8/8/8/8/8/8/6KR w H -", "g1g1", "g1h1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "e1h1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setPosition(c.fen);
+        generateMoves();
+        Move castling = EmptyMove;
+        for (int i = listBegin(); i < listEnd(); ++i) {
+            const Move& m = moveStack[i];
+            if (m.from == sq(c.move) && m.to == sq(c.move + 2) && (m.kind == CastleKingSide || m.kind == CastleQueenSide))
+                castling = m;
+        }
+        ASSERT_NE(castling.kind, NoMoveKind);
+        char text[MoveTextSize];
+        coordinateText(castling, text);
+        EXPECT_STREQ(text, c.text);
+        ASSERT_TRUE(makeMove(castling));
+        coordinateText(castling, text);
+        EXPECT_STREQ(text, c.text);
+        unmakeMove();
+    }
+    setChess960(false);
+    setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    char text[MoveTextSize];
+    coordinateText(Move{static_cast<std::uint8_t>(sq("e1")), static_cast<std::uint8_t>(sq("g1")), CastleKingSide, 0}, text);
+    EXPECT_STREQ(text, "e1g1");
+}
+
 TEST_F(NotationTest, HistoryListsTheStateBeforeEveryMove) {
     setPosition("rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq -");
     std::string expected;

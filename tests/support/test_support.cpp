@@ -24,6 +24,7 @@ void startForTests() {
     useClassicSearch(true);
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
+    setChess960(false);
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
