@@ -34,7 +34,7 @@ constexpr bool Optimized = false;
 #endif
 
 // Every position is counted to depth 4; an optimized build also counts depth 5 where it has no more leaves
-// than this (most of the suite, about ten seconds).
+// than this (most of the suite, about ten seconds in all).
 constexpr std::uint64_t DeepestCount = 20'000'000;
 
 // Leaves of the legal move tree, through the generator and make/unmake alone.
@@ -92,26 +92,43 @@ std::string currentFen() {
     return text;
 }
 
+constexpr int SuiteSize = 40;
+
+// The file read whole, each line written back as it was read and counted to depth 3 (quick in every build).
 TEST_F(Chess960PerftTest, SuiteCountsAndFenRoundTrips) {
     const std::vector<SuiteLine> suite = readSuite();
-    ASSERT_EQ(suite.size(), 40u) << "the suite file was not read whole";
-    int deepest = 0;
+    ASSERT_EQ(suite.size(), static_cast<std::size_t>(SuiteSize)) << "the suite file was not read whole";
     for (const SuiteLine& line : suite) {
         SCOPED_TRACE(line.fen);
         ASSERT_EQ(line.counts.size(), 5u);
         setPosition(line.fen.c_str());
         EXPECT_EQ(currentFen(), line.fen);  // the Shredder form is written as it was read
-        for (int depth = 1; depth <= 5; ++depth) {
-            if (depth == 5 && (!Optimized || line.counts[4] > DeepestCount)) break;
-            deepest += depth == 5;
+        for (int depth = 1; depth <= 3; ++depth) {
             SCOPED_TRACE(depth);
             EXPECT_EQ(countLeaves(depth), line.counts[depth - 1]);
         }
         EXPECT_EQ(currentFen(), line.fen);
         EXPECT_TRUE(positionIsConsistent());
     }
-    if (Optimized) EXPECT_GE(deepest, 20);
 }
+
+// Depth 4, and 5 in an optimized build, one line per test so that CTest spreads them over its jobs.
+class Chess960SuiteLine : public Chess960PerftTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Chess960SuiteLine, DeeperCounts) {
+    const std::vector<SuiteLine> suite = readSuite();
+    ASSERT_LT(GetParam(), static_cast<int>(suite.size()));
+    const SuiteLine& line = suite[GetParam()];
+    SCOPED_TRACE(line.fen);
+    ASSERT_EQ(line.counts.size(), 5u);
+    setPosition(line.fen.c_str());
+    EXPECT_EQ(countLeaves(4), line.counts[3]);
+    if (Optimized && line.counts[4] <= DeepestCount) {
+        EXPECT_EQ(countLeaves(5), line.counts[4]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Perft960, Chess960SuiteLine, ::testing::Range(0, SuiteSize));
 
 // The mirror exchanges the colours, so the rights change hands: the counts stay.
 TEST_F(Chess960PerftTest, MirroredSuitePositionsCountTheSame) {

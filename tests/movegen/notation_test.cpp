@@ -218,7 +218,9 @@ TEST_F(MoveTextTest, CastlingTextInBothVariants) {
         // What is read is what the engine writes.
         char text[MoveTextSize];
         coordinateText(move, text);
-        if (c.text[0] != 'O' && c.text[0] != '0') EXPECT_EQ(std::string(text), std::string(c.text, 4));
+        if (c.text[0] != 'O' && c.text[0] != '0') {
+            EXPECT_EQ(std::string(text), std::string(c.text, 4));
+        }
         ASSERT_TRUE(moveToText(move, text));
         const char* name = c.kind == CastleKingSide ? "O-O" : c.kind == CastleQueenSide ? "O-O-O" : "Kc1";
         EXPECT_STREQ(text, name);
