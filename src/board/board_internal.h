@@ -81,6 +81,19 @@ constexpr void setStandardCastling(Position& p) {
     p.castleRoutes[Black][1] = castleRoute(1, 4, 0);
 }
 
+// The castling field of a FEN, as fen.cpp hands it over: the letters read, and what they give.
+constexpr int RightsTextSize = 32;  // more letters than any castling field needs; the rest are ignored
+struct CastleSetup {
+    int rights = 0;
+    int rookFrom[2][2] = {{NoSquare, NoSquare}, {NoSquare, NoSquare}};
+    int notation = CastleLettersKQ;
+};
+int readStandardRights(const char* text, int length);
+// nullptr, or why the rights are no position. `board` is the placement read, before it is set up.
+const char* readChess960Rights(const BoardSquare* board, const char* text, int length, CastleSetup& castles);
+void setCastling(Position& p, const CastleSetup& castles);  // routes, mask and notation of the rights read
+char rightLetter(int colour, int wing);  // the letter the position's notation writes for one of its rights
+
 // The attack words of the on-board squares as they stood before each move on the undo stack: unmake
 // copies them back instead of recomputing the changed pieces' attacks a second time. Copying 64 words in
 // wide loads and stores costs less than flipping the changed bits back one by one.
