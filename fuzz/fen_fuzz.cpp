@@ -1,6 +1,7 @@
-// Fuzz target: the FEN reader, as setboard and every suite line use it. A refused text leaves the old
-// position exactly as it was; an accepted one is sound, writes back to a text that reads to the same
-// position, and takes every one of its moves and their take-backs soundly.
+// Fuzz target: the FEN reader, as setboard and every suite line use it, in standard chess and then in
+// Chess960 (castling rights as KQkq, X-FEN or rook files). A refused text leaves the old position exactly as
+// it was; an accepted one is sound, writes back to a text that reads to the same position, and takes every
+// one of its moves and their take-backs soundly; each move's coordinate text reads back to that move.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,10 @@ void walkRootMoves() {
     generateMoves();
     for (int i = listBegin(); i < listEnd(); ++i) {
         const Move move = moveStack[i];
+        char text[MoveTextSize];
+        coordinateText(move, text);
+        Move read = EmptyMove;
+        if (!textToMove(text, read) || !sameMove(read, move)) fail("a move's text reads as another move", before);
         if (!makeMove(move)) {
             checkPosition("a refused move");
             continue;
@@ -45,16 +50,15 @@ void walkRootMoves() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzReset();
-    const std::string text = inputText(data, size);
+static void readInVariant(const std::string& text, bool chess960) {
+    setChess960(chess960);
     const std::string old = currentFen();
     const std::uint64_t oldKey = position.hashKey;
 
     if (!setupPosition(text.c_str())) {
         checkPosition("a refused FEN");
         if (currentFen() != old || position.hashKey != oldKey) fail("a refused FEN changed the position", old);
-        return 0;
+        return;
     }
     checkPosition("setting up the FEN");
 
@@ -66,5 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     evaluate();
     walkRootMoves();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzReset();
+    const std::string text = inputText(data, size);
+    readInVariant(text, false);
+    readInVariant(text, true);
     return 0;
 }

@@ -51,6 +51,7 @@ void fuzzReset() {
     engineSettings = {};
     engineSettings.pollConsole = false;  // the search must never read the fuzzer's standard input
     searchNodeCap = 0;
+    setChess960(false);  // the FEN target reads each input in both variants
     if (!setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")) std::abort();
 }
 

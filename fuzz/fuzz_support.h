@@ -13,8 +13,8 @@ void fuzzInitialize();
 // libFuzzer's start-up hook, defined once here for every target: it calls fuzzInitialize.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
-// Before each input: built-in personality, small cleared tables, the start position, the search switches of
-// a fresh program.
+// Before each input: built-in personality, small cleared tables, standard chess, the start position, the
+// search switches of a fresh program.
 void fuzzReset();
 
 // The position's lists, attacks, material and key agree with its squares; aborts (so libFuzzer reports the

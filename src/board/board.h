@@ -54,6 +54,28 @@ struct UndoRecord {
 };
 static_assert(sizeof(UndoRecord) == 48, "twelve 4-byte words");
 
+// One colour's castling on one wing, fixed when the position is set up (the rook's origin is the file its
+// right names; in standard chess always the corner). The squares never change during a game, so they
+// also name the rook of a castling move whose right is gone.
+struct CastleRoute {
+    std::uint8_t kingFrom;
+    std::uint8_t kingTo;    // c or g file
+    std::uint8_t rookFrom;
+    std::uint8_t rookTo;    // d or f file
+    std::uint8_t pathFirst;  // the squares the king stands on, passes or reaches, lowest first: none attacked
+    std::uint8_t pathLast;
+    // A square beyond the rook whose enemy rook or queen would see the king's destination once the rook has
+    // left (the queen side's rook on the b-file has a1 or a8 behind it), else NoSquare.
+    std::uint8_t guard;
+    std::uint64_t mustBeEmpty;  // squareBit set: the squares both pieces cross or reach, but their own
+};
+
+// How the castling field of a FEN names the rights; the writer answers in the form the reader met.
+enum CastleNotation : std::uint8_t {
+    CastleLettersKQ = 0,   // KQkq: standard chess, and Chess960's X-FEN (a file letter for an inner rook)
+    CastleLettersFiles = 1,  // Chess960's Shredder form: the rooks' files, HAha
+};
+
 struct Position {
     BoardSquare board[128];
     std::int32_t pieceList[2][16];  // square per colour and slot; NoSquare = slot empty; slot 0 is the king
@@ -68,6 +90,11 @@ struct Position {
     std::int32_t material[2];
     std::int32_t pieceWeight[2];
     std::int32_t ply;
+    // Castling rights a move from or to each square clears; the has-castled marks pass unchanged.
+    std::uint8_t castleMask[128];
+    CastleRoute castleRoutes[2][2];  // [colour][0 king side, 1 queen side]
+    bool chess960;                   // the variant: set by setChess960, kept by every set-up
+    std::uint8_t castleNotation;     // CastleNotation of the FEN read last
     UndoRecord undoStack[UndoCapacity];  // records 1 .. undoCount - 1, oldest first
     std::int32_t undoCount;
     // Derived from the board and kept with it, for speed: the occupied squares (squareBit) for ray scans,
@@ -94,6 +121,9 @@ constexpr std::array<int, 8> kingSteps = {-17, -15, 17, 15, -1, -16, 1, 16};  //
 
 // Attack-map bits of the enemies of a colour.
 constexpr std::array<std::uint32_t, 2> enemyBits = {0xFFFF0000u, 0x0000FFFFu};
+
+// Rights bit of a colour and wing (0 king side, 1 queen side): 1 K, 2 Q, 4 k, 8 q.
+constexpr int castleRight(int colour, int wing) { return 1 << (2 * colour + wing); }
 
 constexpr std::uint32_t pieceBit(int colour, int slot) { return 1u << (slot + 16 * colour); }
 
@@ -177,6 +207,12 @@ void copyPosition(PositionCopy& copy);
 // This thread's position becomes the copy; the attack maps it saved for unmake count as stale.
 void adoptPosition(const PositionCopy& copy);
 void mirrorPosition();           // colours exchanged, then rebuilt through FEN; the caller builds the list
+// The variant, standard chess (the default) or Chess960: castling with the king and rooks on any files, and
+// castling written as the king taking its own rook in coordinates. A change sets the position up again
+// from its own FEN under the new rules (in standard chess, rights off the e-file king and corner rooks
+// go), with ply 1 and a fresh history: the caller builds the list. Helper threads copy the mode with the
+// position.
+void setChess960(bool on);
 void trimGameHistory();          // drops the oldest game records beyond MaxGameRecords
 
 // FEN. parseFen: false (with a message, old position kept) for text that is no position. A set-up leaves
@@ -188,8 +224,16 @@ void writeFen(char* text);  // FenBufferSize bytes
 // Text (what needs the move list, algebraic text and typed moves, is movegen's). MoveTextSize bytes.
 void displayBoard();
 void shortMoveText(const Move& move, char* text);
-void coordinateText(const Move& move, char* text);  // e2e4, a7a8q: what the engine tells a GUI
+// e2e4, a7a8q: what the engine tells a GUI. Castling is the king's move (e1g1) in standard chess and the
+// king taking its own rook (e1h1, b1a1) in Chess960, as UCI GUIs expect.
+void coordinateText(const Move& move, char* text);
 void printHistory();
+
+// The origin of the rook a castling move takes along (the mover's colour is the rank the king leaves).
+inline int castlingRookFrom(const Move& move) {
+    const int colour = (move.from >> 4) == 7 ? White : Black;
+    return position.castleRoutes[colour][move.kind == CastleKingSide ? 0 : 1].rookFrom;
+}
 
 // History tests.
 bool isRepetition();

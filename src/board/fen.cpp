@@ -63,7 +63,8 @@ const char* readFen(const char* text) {
     Placement placement;
     for (BoardSquare& square : placement.board) square = EmptySquare;
     int side = position.side;  // a missing side field keeps the side to move
-    int castling = 0;
+    char rightsText[RightsTextSize];
+    int rightsLength = 0;
     int epSquare = 0;
     int field = 0;
     int cursor = 0;
@@ -84,10 +85,7 @@ const char* readFen(const char* text) {
             else if (ch == 'b') side = Black;
             break;
         case 2:
-            if (ch == 'K') castling |= 1;
-            else if (ch == 'Q') castling |= 2;
-            else if (ch == 'k') castling |= 4;
-            else if (ch == 'q') castling |= 8;
+            if (rightsLength < RightsTextSize) rightsText[rightsLength++] = ch;
             break;
         case 3:
             if (ch >= 'a' && ch <= 'h') epSquare = ch - 'a';
@@ -106,11 +104,19 @@ const char* readFen(const char* text) {
     const auto standsOn = [&](int square, int colour, int piece) {
         return placement.board[square].colour == colour && placement.board[square].piece == piece;
     };
-    // Rights the board contradicts would castle with a king or rook that is not there.
-    if (!standsOn(116, White, King) || !standsOn(119, White, Rook)) castling &= ~1;
-    if (!standsOn(116, White, King) || !standsOn(112, White, Rook)) castling &= ~2;
-    if (!standsOn(4, Black, King) || !standsOn(7, Black, Rook)) castling &= ~4;
-    if (!standsOn(4, Black, King) || !standsOn(0, Black, Rook)) castling &= ~8;
+    const bool chess960 = position.chess960;
+    CastleSetup castles;
+    if (chess960) {
+        if (const char* fault = readChess960Rights(placement.board, rightsText, rightsLength, castles)) return fault;
+    } else {
+        castles.rights = readStandardRights(rightsText, rightsLength);
+        // Rights the board contradicts would castle with a king or rook that is not there.
+        if (!standsOn(116, White, King) || !standsOn(119, White, Rook)) castles.rights &= ~1;
+        if (!standsOn(116, White, King) || !standsOn(112, White, Rook)) castles.rights &= ~2;
+        if (!standsOn(4, Black, King) || !standsOn(7, Black, Rook)) castles.rights &= ~4;
+        if (!standsOn(4, Black, King) || !standsOn(0, Black, Rook)) castles.rights &= ~8;
+    }
+    const int castling = castles.rights;
     // An en-passant square needs the pawn that just jumped over it, and the two squares it crossed empty.
     if (epSquare != 0) {
         const int ahead = side == White ? -16 : 16;  // towards the side that made the double push
@@ -151,6 +157,7 @@ const char* readFen(const char* text) {
     p.side = side;
     p.xside = side ^ 1;
     p.castling = castling;
+    setCastling(p, castles);
     p.epSquare = epSquare;
     p.fifty = 0;
     p.fiftyLimit = 100;
@@ -197,10 +204,9 @@ void writeFen(char* text) {
     *out++ = p.side == White ? 'w' : 'b';
     *out++ = ' ';
     if ((p.castling & 15) == 0) *out++ = '-';
-    if (p.castling & 1) *out++ = 'K';
-    if (p.castling & 2) *out++ = 'Q';
-    if (p.castling & 4) *out++ = 'k';
-    if (p.castling & 8) *out++ = 'q';
+    for (int colour = White; colour <= Black; ++colour)
+        for (int wing = 0; wing < 2; ++wing)
+            if (p.castling & castleRight(colour, wing)) *out++ = rightLetter(colour, wing);
     *out++ = ' ';
     if (p.epSquare == 0) {
         *out++ = '-';

@@ -14,19 +14,6 @@ using attack_sets::directionIndex;
 using attack_sets::indexOf;
 using attack_sets::rayIn;
 
-// Castling rights that a move from or to each square clears; the has-castled marks pass unchanged.
-static constexpr std::array<int, 128> castleMask = [] {
-    std::array<int, 128> mask{};
-    mask.fill(0xFF);
-    mask[0] = 0xF7;    // a8
-    mask[4] = 0xF3;    // e8
-    mask[7] = 0xFB;    // h8
-    mask[112] = 0xFD;  // a1
-    mask[116] = 0xFC;  // e1
-    mask[119] = 0xFE;  // h1
-    return mask;
-}();
-
 alignas(64) constinit thread_local std::uint32_t attackHistory[UndoCapacity][64];
 constinit thread_local std::uint64_t attackHistoryStamp[UndoCapacity];
 constinit thread_local std::uint64_t lastAttacksStamp;
@@ -128,45 +115,50 @@ constexpr std::uint32_t Exposed = ~0u;  // never a set of one colour's sliders
     return sliders == Exposed || (sliders != 0 && slidersReachKing(king, sliders, occupied));
 }
 
-// Castling is generated fully legal, so it needs no test.
+// Castling is generated fully legal, so it needs no test. In Chess960 the king or the rook may stay where it
+// is, or land where the other stood: both leave the board before either is put back.
 [[gnu::noinline]] static bool makeCastling(const Move& move, int c) {
     Position& p = position;
-    const CastleGeometry& g = castleFor(c, move.kind);
-    const BoardSquare king = p.board[move.from];
-    const BoardSquare rook = p.board[g.rookFrom];
-    const int squares[4] = {move.from, move.to, g.rookFrom, g.rookTo};
-    const std::uint32_t seen[4] = {p.attacks[move.from] & p.sliders, p.attacks[move.to] & p.sliders,
-                                   p.attacks[g.rookFrom] & p.sliders, p.attacks[g.rookTo] & p.sliders};
+    const int wing = castleWing(move.kind);
+    const CastleRoute& route = p.castleRoutes[c][wing];
+    const int kingFrom = move.from;
+    const int kingTo = move.to;
+    const int rookFrom = route.rookFrom;
+    const int rookTo = route.rookTo;
+    const BoardSquare king = p.board[kingFrom];
+    const BoardSquare rook = p.board[rookFrom];
+    const int squares[4] = {kingFrom, kingTo, rookFrom, rookTo};
+    const std::uint32_t seen[4] = {p.attacks[kingFrom] & p.sliders, p.attacks[kingTo] & p.sliders,
+                                   p.attacks[rookFrom] & p.sliders, p.attacks[rookTo] & p.sliders};
     const std::uint32_t kingBit = pieceBit(c, 0);
     const std::uint32_t rookBit = pieceBit(c, rook.slot);
     const std::uint32_t affected =
-        seen[0] | seen[1] | kingBit | rookBit | p.attacks[g.rookFrom] | p.attacks[g.rookTo];
+        seen[0] | seen[1] | kingBit | rookBit | p.attacks[rookFrom] | p.attacks[rookTo];
     const int oldCastling = p.castling;
     const int oldEp = p.epSquare;
     saveAttacks(p.undoCount);
     pushRecord(move, EmptySquare, affected, c);
 
     const std::uint64_t before = p.occupied;
-    p.board[move.to] = king;
-    p.board[move.from] = EmptySquare;
-    p.pieceList[c][0] = move.to;
-    p.board[g.rookTo] = rook;
-    p.board[g.rookFrom] = EmptySquare;
-    p.pieceList[c][rook.slot] = g.rookTo;
-    p.occupied ^= squareBits[move.from] | squareBits[move.to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
+    p.board[kingFrom] = EmptySquare;
+    p.board[rookFrom] = EmptySquare;
+    p.board[kingTo] = king;
+    p.board[rookTo] = rook;
+    p.pieceList[c][0] = kingTo;
+    p.pieceList[c][rook.slot] = rookTo;
+    p.occupied = (before & ~(squareBits[kingFrom] | squareBits[rookFrom])) | squareBits[kingTo] | squareBits[rookTo];
     const std::uint64_t after = p.occupied;
-    toggleSquares(attackedSquares(King, move.from, c, before) ^ attackedSquares(King, move.to, c, after), kingBit);
-    toggleSquares(attackedSquares(Rook, g.rookFrom, c, before) ^ attackedSquares(Rook, g.rookTo, c, after),
-                  rookBit);
+    toggleSquares(attackedSquares(King, kingFrom, c, before) ^ attackedSquares(King, kingTo, c, after), kingBit);
+    toggleSquares(attackedSquares(Rook, rookFrom, c, before) ^ attackedSquares(Rook, rookTo, c, after), rookBit);
     updateStillSliders((seen[0] | seen[1] | seen[2] | seen[3]) & ~(kingBit | rookBit), squares, seen, before,
                        after);
     attacksChanged();
 
     p.fifty = 0;
     p.epSquare = 0;
-    p.castling = (p.castling & g.keep) | g.mark;
-    p.hashKey ^= pieceKeys[c][King][move.to] ^ pieceKeys[c][King][move.from] ^ pieceKeys[c][Rook][g.rookTo] ^
-                 pieceKeys[c][Rook][g.rookFrom];
+    p.castling = (p.castling & castleMarks[c][wing].keep) | castleMarks[c][wing].mark;
+    p.hashKey ^= pieceKeys[c][King][kingTo] ^ pieceKeys[c][King][kingFrom] ^ pieceKeys[c][Rook][rookTo] ^
+                 pieceKeys[c][Rook][rookFrom];
     finishMove(oldCastling, oldEp);
     return true;
 }
@@ -280,7 +272,7 @@ template <int Us, bool Capturing, bool Traced>
     p.board[from] = EmptySquare;
     p.pieceList[Us][mover.slot] = to;
     p.occupied = after;
-    const int castling = oldCastling & castleMask[to] & castleMask[from];
+    const int castling = oldCastling & p.castleMask[to] & p.castleMask[from];
     int ep = 0;
     if (!Capturing && move.kind == PawnDoublePush) {
         constexpr int Behind = Us == White ? 16 : -16;
@@ -440,7 +432,7 @@ bool pendingMoveChecks() {
         p.pieceSets[newPiece] |= moverBit;
     }
     // Only a promotion can touch a corner here (a capture there takes the rook and with it the right).
-    p.castling &= castleMask[to] & castleMask[from];
+    p.castling &= p.castleMask[to] & p.castleMask[from];
     p.fifty = 0;
     p.epSquare = 0;
     finishMove(oldCastling, oldEp);

@@ -55,6 +55,10 @@ void displayBoard() {
 }
 
 void shortMoveText(const Move& move, char* text) {
+    if (move.kind == CastleKingSide || move.kind == CastleQueenSide) {
+        std::strcpy(text, move.kind == CastleKingSide ? "O-O" : "O-O-O");
+        return;
+    }
     const int piece = position.board[move.from & 127].piece;
     int n = 0;
     text[n++] = piece == Pawn ? fileLetter(move.from) : "KQRBNP?"[piece];
@@ -69,8 +73,10 @@ void shortMoveText(const Move& move, char* text) {
 void coordinateText(const Move& move, char* text) {
     text[0] = fileLetter(move.from);
     text[1] = rankDigit(move.from);
-    text[2] = fileLetter(move.to);
-    text[3] = rankDigit(move.to);
+    const bool castles = move.kind == CastleKingSide || move.kind == CastleQueenSide;
+    const int to = castles && position.chess960 ? castlingRookFrom(move) : move.to;
+    text[2] = fileLetter(to);
+    text[3] = rankDigit(to);
     int n = 4;
     // Lower case: a GUI reads a7a8q as a promotion and puts a queen on the board for a7a8 alone.
     if (isPromotionKind(move.kind)) text[n++] = "kqrbnp"[promotedPiece(move.kind)];

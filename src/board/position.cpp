@@ -17,6 +17,7 @@ static constexpr Position loadedPosition() {
     p.side = White;
     p.fiftyLimit = 100;
     p.undoCount = 1;
+    setStandardCastling(p);
     return p;
 }
 
@@ -78,6 +79,16 @@ bool positionIsConsistent(bool withAttacks) {
         if (material[colour] != p.material[colour] || weight[colour] != p.pieceWeight[colour]) return false;
 
     if (computeHashKey() != p.hashKey) return false;
+
+    // A right stands only while its king and rook stand on their origins.
+    for (int colour = White; colour <= Black; ++colour) {
+        for (int wing = 0; wing < 2; ++wing) {
+            if ((p.castling & castleRight(colour, wing)) == 0) continue;
+            const CastleRoute& route = p.castleRoutes[colour][wing];
+            const BoardSquare& rook = p.board[route.rookFrom];
+            if (p.pieceList[colour][0] != route.kingFrom || rook.piece != Rook || rook.colour != colour) return false;
+        }
+    }
 
     if (p.undoCount < 1 || p.undoCount >= UndoCapacity) return false;
     if (withAttacks) {
@@ -147,6 +158,12 @@ void mirrorPosition() {
     p.side ^= 1;
     p.xside ^= 1;
     p.castling = ((p.castling & 0x33) << 2) | ((p.castling & 0xCC) >> 2);
+    // The rooks keep their files and change colour; the FEN below names them by file.
+    for (int wing = 0; wing < 2; ++wing) {
+        const CastleRoute white = p.castleRoutes[White][wing];
+        p.castleRoutes[White][wing] = p.castleRoutes[Black][wing];
+        p.castleRoutes[Black][wing] = white;
+    }
     if (p.epSquare != 0) p.epSquare = (7 - (p.epSquare >> 4)) * 16 + (p.epSquare & 7);
 
     char fen[FenBufferSize];
@@ -154,6 +171,16 @@ void mirrorPosition() {
     // The mirror of a sound position is sound; should the set-up refuse it all the same, the position stays
     // as it was rather than half mirrored.
     if (!parseFen(fen)) p = original;
+}
+
+void setChess960(bool on) {
+    Position& p = position;
+    if (p.chess960 == on) return;
+    char fen[FenBufferSize];
+    writeFen(fen);
+    p.chess960 = on;
+    // The same placement read again cannot be refused; only rights the new rules have no room for go.
+    readFen(fen);
 }
 
 void trimGameHistory() {

@@ -9,18 +9,21 @@
 #include "board/board_internal.h"
 
 // The rarer parts of a take-back, kept out of the common path so that it stays short.
+// Both pieces leave the board before either goes back: in Chess960 one may return to where the other stood.
 [[gnu::noinline]] static void unmakeCastling(int c, int from, int to, int kind) {
     Position& p = position;
-    const CastleGeometry& g = castleFor(c, kind);
+    const CastleRoute& route = p.castleRoutes[c][castleWing(kind)];
+    const int rookFrom = route.rookFrom;
+    const int rookTo = route.rookTo;
     const BoardSquare king = p.board[to];
-    const BoardSquare rook = p.board[g.rookTo];
-    p.board[from] = king;
-    p.pieceList[c][0] = from;
+    const BoardSquare rook = p.board[rookTo];
     p.board[to] = EmptySquare;
-    p.board[g.rookFrom] = rook;
-    p.pieceList[c][rook.slot] = g.rookFrom;
-    p.board[g.rookTo] = EmptySquare;
-    p.occupied ^= squareBits[from] | squareBits[to] | squareBits[g.rookFrom] | squareBits[g.rookTo];
+    p.board[rookTo] = EmptySquare;
+    p.board[from] = king;
+    p.board[rookFrom] = rook;
+    p.pieceList[c][0] = from;
+    p.pieceList[c][rook.slot] = rookFrom;
+    p.occupied = (p.occupied & ~(squareBits[to] | squareBits[rookTo])) | squareBits[from] | squareBits[rookFrom];
 }
 
 // The promoted piece's material, weight and set bits go and the slot is a pawn's again; the caller puts the

@@ -57,7 +57,14 @@ BookBoard bookBoardOfPosition() {
     return board;
 }
 
-void bookProbe(char* text) { bookMoveText(bookPick(bookBoardOfPosition()), text); }
+void bookProbe(char* text) {
+    // The book's lines are standard chess; its key knows rooks with rights only in the corners.
+    if (position.chess960) {
+        text[0] = '\0';
+        return;
+    }
+    bookMoveText(bookPick(bookBoardOfPosition()), text);
+}
 
 int bookPick(const BookBoard& board) {
     // 1. Only boards of valid codes and enough pieces.

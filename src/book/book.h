@@ -69,7 +69,7 @@ extern BookState book;
 void bookInit(std::uint64_t seed);
 
 // The book's move for the current position as coordinate text (e2e4, a7a8Q), or an empty text when it has
-// none. `text` holds at least 8 bytes.
+// none, and always in Chess960. `text` holds at least 8 bytes.
 void bookProbe(char* text);
 
 BookBoard bookBoardOfPosition();  // the current `position`, as bookProbe encodes it

@@ -51,10 +51,11 @@ int clampedProduct(int number, int factor) {
     return static_cast<int>(product);
 }
 
-// A move must start at the line's first character: file, rank, file, rank.
+// A move must start at the line's first character: file, rank, file, rank; or castling, O-O or 0-0 and on.
 static bool looksLikeMove(const char* line) {
     auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
     auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    if (std::strncmp(line, "O-O", 3) == 0 || std::strncmp(line, "0-0", 3) == 0) return true;
     return isFile(line[0]) && isRank(line[1]) && isFile(line[2]) && isRank(line[3]);
 }
 

@@ -60,10 +60,13 @@ int staticExchange(const Move& move);
 bool exchangeAtLeast(const Move& move, int threshold);
 
 // Move text looked up in the current list. MoveTextSize bytes.
-bool moveToText(const Move& move, char* text);  // algebraic; false, with an empty text, when not listed
+// Algebraic, castling as O-O and O-O-O; false, with an empty text, when not listed.
+bool moveToText(const Move& move, char* text);
 void printMove(const Move& move);               // a blank, then moveToText's text
 // Standard algebraic notation (PGN, EPD): castling O-O and O-O-O, disambiguation among the legal moves of
 // the current list, and with `checkMark` a + or # after a checking or mating move. False, with an empty
 // text, for a move that is not a legal move of the list.
 bool standardMoveText(const Move& move, char* text, bool checkMark);
-bool textToMove(const char* text, Move& move);  // coordinate text looked up in the current list
+// Coordinate text looked up in the current list (castling as coordinateText writes it in the mode in force),
+// or O-O and O-O-O (also with zeros), as xboard sends castling in Chess960.
+bool textToMove(const char* text, Move& move);

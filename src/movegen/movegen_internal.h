@@ -79,7 +79,7 @@ constexpr PieceScores queenScores = {90, 0, 650};
 constexpr int CaptureBase = 150;
 constexpr int CastleScore = 13;
 
-// The castling squares of one side and wing.
+// The castling squares of one side and wing in standard chess.
 struct CastleRule {
     int right;
     int mustBeEmpty[3];
@@ -95,9 +95,31 @@ constexpr CastleRule castleRules[2][2] = {
      {8, {3, 2, 1}, 3, {4, 3, 2}, 2, CastleQueenSide}},
 };
 
-// Castling, king side first; the same in both generators.
+// Chess960 castling from the position's routes: the squares both pieces cross empty but for themselves, the
+// king's path safe, and no rook or queen waiting behind a rook that leaves.
+template <int Us, bool Scored>
+inline void chess960CastlingMoves(MoveSink<Us, Scored>& sink, int from) {
+    const Position& p = position;
+    for (int wing = 0; wing < 2; ++wing) {
+        if ((p.castling & castleRight(Us, wing)) == 0) continue;
+        const CastleRoute& route = p.castleRoutes[Us][wing];
+        if ((p.occupied & route.mustBeEmpty) != 0) continue;
+        std::uint32_t seen = 0;
+        for (int square = route.pathFirst; square <= route.pathLast; ++square) seen |= p.attacks[square];
+        if ((seen & enemyBits[Us]) != 0) continue;
+        if (route.guard != NoSquare) {
+            const BoardSquare& behind = p.board[route.guard];
+            if (behind.colour == (Us ^ 1) && (behind.piece == Rook || behind.piece == Queen)) continue;
+        }
+        sink.add(King, from, route.kingTo, wing == 0 ? CastleKingSide : CastleQueenSide, CastleScore);
+    }
+}
+
+// Castling, king side first; the same in both generators. Standard chess keeps its fixed squares, which the
+// compiler folds into the code.
 template <int Us, bool Scored>
 inline void castlingMoves(MoveSink<Us, Scored>& sink, int from) {
+    if (position.chess960) return chess960CastlingMoves<Us>(sink, from);
     for (const CastleRule& rule : castleRules[Us]) {
         if ((position.castling & rule.right) == 0) continue;
         bool open = true;

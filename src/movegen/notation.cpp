@@ -2,13 +2,29 @@
 // could go to the same square, standard notation for game records and suites, and typed coordinate moves
 // looked up in the list.
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "movegen/movegen.h"
 
+static bool isCastling(int kind) { return kind == CastleKingSide || kind == CastleQueenSide; }
+
+static bool isListed(const Move& move) {
+    const int end = listEnd();
+    for (int i = listBegin(); i < end; ++i)
+        if (sameMove(moveStack[i], move)) return true;
+    return false;
+}
+
 bool moveToText(const Move& move, char* text) {
     text[0] = '\0';
     if (!onBoard(move.from) || !onBoard(move.to)) return false;
+    // Castling by its name: in Chess960 the king may not move at all, or only one square.
+    if (isCastling(move.kind)) {
+        if (!isListed(move)) return false;
+        std::strcpy(text, move.kind == CastleKingSide ? "O-O" : "O-O-O");
+        return true;
+    }
     const int piece = position.board[move.from].piece;
     int n = 0;
     if (piece == Pawn) {
@@ -29,7 +45,7 @@ bool moveToText(const Move& move, char* text) {
         // Another piece of the same type reaching the same square: name our origin's file, or its rank when
         // the two share a file.
         if (piece != Pawn && listed.to == move.to && position.board[listed.from].piece == piece &&
-            n < MoveTextSize - 8) {
+            !isCastling(listed.kind) && n < MoveTextSize - 8) {
             text[n++] = (listed.from & 7) == (move.from & 7) ? rankDigit(move.from) : fileLetter(move.from);
         }
     }
@@ -94,6 +110,7 @@ bool standardMoveText(const Move& move, char* text, bool checkMark) {
             continue;
         }
         if (piece == Pawn || listed.to != move.to || position.board[listed.from].piece != piece) continue;
+        if (isCastling(listed.kind)) continue;
         if (listed.from == move.from || !isLegal(listed)) continue;
         ambiguous = true;
         sameFile = sameFile || (listed.from & 7) == (move.from & 7);
@@ -154,7 +171,31 @@ static bool letterNamesPromotion(char letter, int kind) {
     }
 }
 
+// O-O or O-O-O (zeros too), then the end of the word: the castling kind, or NoMoveKind.
+static int castlingTextKind(const char* text) {
+    if ((text[0] != 'O' && text[0] != '0') || text[1] != '-' || text[2] != text[0]) return NoMoveKind;
+    int length = 3;
+    int kind = CastleKingSide;
+    if (text[3] == '-' && text[4] == text[0]) {
+        length = 5;
+        kind = CastleQueenSide;
+    }
+    const char next = text[length];
+    return next == '\0' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '+' || next == '#'
+               ? kind
+               : NoMoveKind;
+}
+
 bool textToMove(const char* text, Move& move) {
+    const int end = listEnd();
+    if (const int kind = castlingTextKind(text); kind != NoMoveKind) {
+        for (int i = listBegin(); i < end; ++i) {
+            if (moveStack[i].kind != kind) continue;
+            move = {moveStack[i].from, moveStack[i].to, moveStack[i].kind, 0};
+            return true;
+        }
+        return false;
+    }
     for (int i = 0; i < 4; ++i)
         if (text[i] == '\0') return false;
     const auto square = [](char file, char rank) {
@@ -162,13 +203,14 @@ bool textToMove(const char* text, Move& move) {
     };
     const std::uint8_t from = square(text[0], text[1]);
     const std::uint8_t to = square(text[2], text[3]);
-    const int end = listEnd();
     for (int i = listBegin(); i < end; ++i) {
         const Move& listed = moveStack[i];
-        if (listed.from != from || listed.to != to) continue;
+        // In Chess960 the text of castling names the rook's square, as coordinateText writes it.
+        const int listedTo = position.chess960 && isCastling(listed.kind) ? castlingRookFrom(listed) : listed.to;
+        if (listed.from != from || listedTo != to) continue;
         // A promotion needs its letter; no echo of it, which would run into the next protocol line.
         if (isPromotionKind(listed.kind) && !letterNamesPromotion(text[4], listed.kind)) continue;
-        move = {from, to, listed.kind, 0};
+        move = {listed.from, listed.to, listed.kind, 0};
         return true;
     }
     return false;

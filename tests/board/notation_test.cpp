@@ -91,8 +91,8 @@ TEST_F(NotationTest, ShortMoveTextLeavesOutDisambiguationAndTheEqualsSign) {
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", "e8Q"},
         {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8n", "exd8N"},
         {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8q", "exd8Q"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "Kg1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "Kc8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "O-O-O"},
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", "Nd2"},
         {"4k3/8/8/8/8/8/1p6/R3K3 b - -", "b2a1r", "bxa1R"},
     };
@@ -134,6 +134,49 @@ TEST_F(NotationTest, CoordinateTextForGuis) {
         coordinateText(m, text);
         EXPECT_STREQ(text, expected);
     }
+}
+
+// In Chess960 a GUI reads castling as the king taking its own rook. The engine writes its move after making
+// it, so the text must not depend on the rights the move has just spent.
+TEST_F(NotationTest, Chess960CastlingIsTheKingTakingItsOwnRook) {
+    setChess960(true);
+    struct Case {
+        const char* fen;
+        const char* move;  // the generated move: king's origin and destination
+        const char* text;
+    };
+    const Case cases[] = {
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea -", "b1g1", "b1e1"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea -", "b1c1", "b1a1"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 b EAea -", "b8g8", "b8e8"},
+        {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 b EAea -", "b8c8", "b8a8"},
+        {"4k3/8/8/8/8/8/8/6KR w H -", "g1g1", "g1h1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "e1h1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setPosition(c.fen);
+        generateMoves();
+        Move castling = EmptyMove;
+        for (int i = listBegin(); i < listEnd(); ++i) {
+            const Move& m = moveStack[i];
+            if (m.from == sq(c.move) && m.to == sq(c.move + 2) && (m.kind == CastleKingSide || m.kind == CastleQueenSide))
+                castling = m;
+        }
+        ASSERT_NE(castling.kind, NoMoveKind);
+        char text[MoveTextSize];
+        coordinateText(castling, text);
+        EXPECT_STREQ(text, c.text);
+        ASSERT_TRUE(makeMove(castling));
+        coordinateText(castling, text);
+        EXPECT_STREQ(text, c.text);
+        unmakeMove();
+    }
+    setChess960(false);
+    setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    char text[MoveTextSize];
+    coordinateText(Move{static_cast<std::uint8_t>(sq("e1")), static_cast<std::uint8_t>(sq("g1")), CastleKingSide, 0}, text);
+    EXPECT_STREQ(text, "e1g1");
 }
 
 TEST_F(NotationTest, HistoryListsTheStateBeforeEveryMove) {

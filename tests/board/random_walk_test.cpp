@@ -24,10 +24,10 @@ protected:
     void SetUp() override { startForTests(); }
 };
 
-// The four FEN fields of every line of the reference file.
-std::vector<std::string> referencePositions() {
+// The four FEN fields of every line of a reference file.
+std::vector<std::string> referencePositions(const char* name = "perft.epd") {
     std::vector<std::string> fens;
-    std::ifstream file(testDataPath("perft.epd"));
+    std::ifstream file(testDataPath(name));
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty()) continue;
@@ -213,6 +213,34 @@ TEST_F(RandomWalkTest, EveryStepKeepsThePositionConsistentAndEveryTakeBackRestor
     EXPECT_GT(counts.bogus, 100);
     EXPECT_GT(counts.takeBacks, 1000);
     EXPECT_GT(counts.made, 1000);
+}
+
+// Chess960: castling where the king or rook stays, or lands on the other's origin, and rights lost to a
+// move or capture of that rook, all taken back exactly.
+TEST_F(RandomWalkTest, Chess960WalksKeepThePositionConsistent) {
+    std::vector<std::string> fens = referencePositions("perft960.epd");
+    ASSERT_EQ(fens.size(), 40u) << "the reference file was not read whole";
+    const char* more[] = {
+        "1r2k3/8/8/8/8/8/8/rR2K3 w B -",
+        "rk4r1/8/8/8/8/8/8/RK4R1 w GAga -",
+        "2r2kr1/8/8/8/8/8/8/2R2KR1 b GCgc -",
+        "r5kr/8/8/8/8/8/8/R5KR w HAha -",
+        "1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 w GBgb -",
+        "r1k1r3/8/8/8/8/8/8/R1K1R3 b EAea -",
+    };
+    fens.insert(fens.end(), std::begin(more), std::end(more));
+
+    setChess960(true);
+    WalkCounts counts;
+    unsigned seed = 960;
+    for (const std::string& fen : fens) {
+        SCOPED_TRACE(fen);
+        walk(fen, seed++, counts);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(counts.kinds[CastleKingSide], 50);
+    EXPECT_GT(counts.kinds[CastleQueenSide], 50);
+    EXPECT_GT(counts.takeBacks, 1000);
 }
 
 }  // namespace

@@ -160,6 +160,27 @@ TEST(Book, CastlingRightsArePartOfTheKey) {
     EXPECT_EQ(keys.size(), 16u);
 }
 
+// Chess960 never asks the book, not even from the standard start (one of its 960 positions).
+TEST(Book, Chess960HasNoBookMoves) {
+    startForTests();
+    setChess960(true);
+    setPosition(StartPosition);
+    for (int i = 0; i < 20; ++i) {
+        char text[16] = "x";
+        bookProbe(text);
+        EXPECT_STREQ(text, "");
+    }
+    setChess960(false);
+    setPosition(StartPosition);
+    std::set<std::string> probed;
+    for (int i = 0; i < 20; ++i) {
+        char text[16];
+        bookProbe(text);
+        probed.insert(text);
+    }
+    EXPECT_GT(probed.size(), 1u);
+}
+
 TEST(Book, EnPassantSquareIsIgnored) {
     const struct {
         const char* withSquare;

@@ -77,6 +77,17 @@ TEST(BoardCommandsDialogue, IllegalMovesAreEchoedWithTheirLine) {
     });
 }
 
+// Castling may also be typed by its name, with letters or zeros.
+TEST(BoardCommandsDialogue, CastlingTypedAsOO) {
+    const std::string castles = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq -\nforce\n";
+    expectReplies({
+        {castles + "O-O\nfen\n", "r3k2r/8/8/8/8/8/8/R4RK1 b kq -\n"},
+        {castles + "O-O-O\nO-O\nfen\n", "r4rk1/8/8/8/8/8/8/2KR3R w - -\n"},
+        {castles + "0-0-0\nfen\n", "r3k2r/8/8/8/8/8/8/2KR3R b kq -\n"},
+        {"setboard r3k2r/8/8/8/8/8/8/R3K2R w Qkq -\nforce\nO-O\n", "illegal move: O-O\n"},
+    });
+}
+
 TEST(BoardCommandsDialogue, SetboardFlipAndSideToMove) {
     expectReplies({
         {"setboard 8/8/8/8/8/8/8/K6k b - - 12 40\nfen\n", "8/8/8/8/8/8/8/K6k b - -\n"},

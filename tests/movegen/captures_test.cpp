@@ -65,6 +65,14 @@ TEST_F(CapturesTest, CastlingIsPartOfTheList) {
     setPosition("1r2kr2/8/8/8/8/8/8/R3K2R w KQ -");
     gencap();
     expectCaptureList({{"e1", "c1", CastleQueenSide, 13}});
+    // Chess960: the king's destination, whether or not it moves, and whatever file its rook starts on.
+    setChess960(true);
+    setPosition("r5kr/p6p/8/8/8/8/P6P/R5KR b HAha -");
+    gencap();
+    expectCaptureList({{"g8", "g8", CastleKingSide, 13}, {"g8", "c8", CastleQueenSide, 13}});
+    setPosition("1rk3r1/1p4p1/8/8/8/8/1P4P1/1RK3R1 w GBgb -");
+    gencap();
+    expectCaptureList({{"c1", "g1", CastleKingSide, 13}, {"c1", "c1", CastleQueenSide, 13}});
 }
 
 TEST_F(CapturesTest, PawnPromotesOnlyToAQueen) {

@@ -54,12 +54,12 @@ TEST_F(MoveTextTest, MoveToTextWritesAlgebraicText) {
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", "e8=Q"},
         {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8n", "e8=N"},
         {"4k3/8/8/8/8/8/1p6/R3K3 b - -", "b2a1r", "bxa1=R"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "Kg1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "Kc1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "O-O-O"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1f1", "Kf1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "h1h8", "Rxh8"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8g8", "Kg8"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "Kc8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8g8", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", "O-O-O"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
@@ -165,6 +165,67 @@ TEST_F(MoveTextTest, TextToMoveFindsTypedMovesInTheList) {
         EXPECT_EQ(move.to, sq(c.text + 2));
         EXPECT_EQ(move.kind, c.kind);
         EXPECT_EQ(move.score, 0);
+    }
+}
+
+// Castling typed or read in both variants: the king's move in standard chess, the king taking its own rook in
+// Chess960, and O-O / O-O-O (also with zeros) in both. The move found is the generated one.
+TEST_F(MoveTextTest, CastlingTextInBothVariants) {
+    struct CastlingCase {
+        bool chess960;
+        const char* fen;
+        const char* text;
+        const char* move;  // from and to of the move found, "" when none
+        int kind;
+    };
+    const char* standard = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+    const char* inner = "rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea -";  // king b1, rooks a1, e1
+    const char* still = "4k3/8/8/8/8/8/8/6KR w H -";         // the king castles without moving
+    const CastlingCase cases[] = {
+        {false, standard, "e1g1", "e1g1", CastleKingSide},
+        {false, standard, "O-O", "e1g1", CastleKingSide},
+        {false, standard, "O-O-O", "e1c1", CastleQueenSide},
+        {false, standard, "0-0-0\n", "e1c1", CastleQueenSide},
+        {false, standard, "O-O+", "e1g1", CastleKingSide},
+        {false, standard, "e1h1", "", 0},
+        {false, standard, "O-O-", "", 0},
+        {false, standard, "O-Ox", "", 0},
+        {false, standard, "O-0", "", 0},
+        {true, standard, "e1h1", "e1g1", CastleKingSide},
+        {true, standard, "e1a1", "e1c1", CastleQueenSide},
+        {true, standard, "e1g1", "", 0},
+        {true, standard, "O-O", "e1g1", CastleKingSide},
+        {true, inner, "b1e1", "b1g1", CastleKingSide},
+        {true, inner, "b1a1", "b1c1", CastleQueenSide},
+        {true, inner, "b1c1", "b1c1", Quiet},  // the king's step shares the destination with castling long
+        {true, inner, "O-O-O", "b1c1", CastleQueenSide},
+        {true, inner, "b1g1", "", 0},
+        {true, still, "g1h1", "g1g1", CastleKingSide},
+        {true, still, "O-O", "g1g1", CastleKingSide},
+        {true, still, "O-O-O", "", 0},
+    };
+    for (const CastlingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.chess960 ? "960 " : "") + c.fen + " \"" + c.text + "\"");
+        setChess960(c.chess960);
+        setPosition(c.fen);
+        Move move = EmptyMove;
+        const bool found = textToMove(c.text, move);
+        ASSERT_EQ(found, *c.move != '\0');
+        if (!found) continue;
+        EXPECT_EQ(move.from, sq(c.move));
+        EXPECT_EQ(move.to, sq(c.move + 2));
+        EXPECT_EQ(move.kind, c.kind);
+        // What is read is what the engine writes.
+        char text[MoveTextSize];
+        coordinateText(move, text);
+        if (c.text[0] != 'O' && c.text[0] != '0') {
+            EXPECT_EQ(std::string(text), std::string(c.text, 4));
+        }
+        ASSERT_TRUE(moveToText(move, text));
+        const char* name = c.kind == CastleKingSide ? "O-O" : c.kind == CastleQueenSide ? "O-O-O" : "Kc1";
+        EXPECT_STREQ(text, name);
+        ASSERT_TRUE(standardMoveText(move, text, true));
+        EXPECT_STREQ(text, name);
     }
 }
 

@@ -27,6 +27,7 @@ void startForTests() {
     engineSettings.pollConsole = false;  // the test's own standard input must not stop a search
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
+    setChess960(false);
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
