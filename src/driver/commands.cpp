@@ -11,6 +11,7 @@
 #include "driver/driver_internal.h"
 #include "driver/options.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
@@ -34,7 +35,7 @@ static bool commandHint(InterpreterState& state, const char*) {
     startRootList();
     if (state.currentMove.to == NoSquare) return true;  // no legal move: nothing to suggest
     char text[MoveTextSize];
-    coordinateText(state.currentMove, text);
+    gameMoveText(state.currentMove, text);
     std::printf("Hint: %s\n", text);
     return true;
 }
@@ -108,12 +109,15 @@ static bool commandProtover(InterpreterState& state, const char* arguments) {
     readNumber(arguments, state.numberArg);
     std::fputs("feature setboard=1\n", stdout);
     std::fputs("feature smp=1\n", stdout);
+    std::fputs("feature variants=\"normal,fischerandom\"\n", stdout);
     printXboardOptions();
     std::fputs("feature done=1\n", stdout);
     return true;
 }
 
+// A new game is a game of standard chess until a `variant` command says otherwise, as xboard expects.
 static bool commandNew(InterpreterState& state, const char*) {
+    setChess960(false);
     setupPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
     startRootList();
     state.engineSide = Black;
@@ -122,6 +126,19 @@ static bool commandNew(InterpreterState& state, const char*) {
 }
 
 static bool commandQuit(InterpreterState&, const char*) { return false; }
+
+// "variant NAME": xboard sends it after `new` and before the position; fischerandom is Chess960, normal is
+// standard chess. Any other variant is refused with the protocol's error line, and the game stays as it is.
+static bool commandVariant(InterpreterState&, const char* arguments) {
+    const std::string_view name = trimmed(arguments);
+    if (name == "fischerandom" || name == "normal") {
+        setChess960(name == "fischerandom");
+        startRootList();
+    } else {
+        std::printf("Error (unsupported variant): variant %.*s\n", static_cast<int>(name.size()), name.data());
+    }
+    return true;
+}
 
 // Pondering on and off; it only happens after the xboard handshake (see ponder.cpp).
 static bool commandHard(InterpreterState& state, const char*) {
@@ -379,6 +396,7 @@ static constexpr Command commands[] = {
     {"phist", commandPhist},
     {"classic", commandClassic},
     {"option", commandOption},
+    {"variant", commandVariant},
 };
 
 const Command* findCommand(const char* word, std::size_t length) {

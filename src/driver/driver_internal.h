@@ -52,6 +52,10 @@ void printEvalTrace();
 // starts with `move`); EmptyMove when there is none.
 Move expectedReplyTo(const Move& move);
 
+// A move as the engine announces it in the console and xboard protocol: coordinates, except castling in
+// Chess960, which xboard sends and reads as O-O and O-O-O.
+void gameMoveText(const Move& move, char* text);
+
 // The engine's move after its search: the game-end checks, resignation, draw offer, the move itself. True
 // when the program must stop (the board refused the move).
 bool playSearchedMove(InterpreterState& state, const Move& move);

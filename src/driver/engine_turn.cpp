@@ -68,6 +68,14 @@ static bool announceGameEnd() {
     return false;
 }
 
+void gameMoveText(const Move& move, char* text) {
+    if (position.chess960 && (move.kind == CastleKingSide || move.kind == CastleQueenSide)) {
+        std::snprintf(text, MoveTextSize, "%s", move.kind == CastleKingSide ? "O-O" : "O-O-O");
+        return;
+    }
+    coordinateText(move, text);
+}
+
 Move expectedReplyTo(const Move& move) {
     if (move.to == NoSquare || pv.length[1] <= 2 || !sameMove(pv.moves[1][1], move)) return EmptyMove;
     return pv.moves[1][2];
@@ -113,7 +121,7 @@ bool playSearchedMove(InterpreterState& state, const Move& move) {
 
     // 6-7. The move is made first and announced only then: a GUI must never see a move the board refused.
     char text[MoveTextSize];
-    coordinateText(move, text);
+    gameMoveText(move, text);
     if (!makeMove(move)) {
         std::printf("error - bad move from search ... aborting\n");
         std::fflush(stdout);

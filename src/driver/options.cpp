@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "board/board.h"
 #include "driver/driver_internal.h"
+#include "movegen/movegen.h"
 #include "eval/params.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
@@ -129,6 +131,16 @@ bool setClassic(std::string_view text, std::string& error) {
     return true;
 }
 
+// Chess960: castling is read and written as the king taking its own rook; the book is off.
+std::string chess960Value() { return boolText(position.chess960); }
+bool setChess960Option(std::string_view text, std::string& error) {
+    bool on = position.chess960;
+    if (!readCheck("UCI_Chess960", text, on, error)) return false;
+    setChess960(on);
+    startRootList();
+    return true;
+}
+
 constexpr OptionRow rows[] = {
     {"Hash", OptionType::Spin, 1, MaxHashMegabytes, ListedUci, hashValue, setHash},
     {"Threads", OptionType::Spin, 1, MaxSearchThreads, ListedUci, threadsValue, setThreads},
@@ -137,6 +149,7 @@ constexpr OptionRow rows[] = {
     {"OwnBook", OptionType::Check, 0, 0, ListedUci, ownBookValue, setOwnBook},
     {"PersonalityFile", OptionType::String, 0, 0, ListedUci, personalityFileValue, setPersonalityFile},
     {"Classic", OptionType::Check, 0, 0, ListedBoth, classicValue, setClassic},
+    {"UCI_Chess960", OptionType::Check, 0, 0, ListedUci, chess960Value, setChess960Option},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

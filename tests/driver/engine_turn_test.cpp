@@ -8,6 +8,7 @@
 #include "board/board_test_helpers.h"
 #include "driver/driver.h"
 #include "driver/driver_internal.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 #include "support/test_support.h"
 
@@ -176,6 +177,33 @@ TEST_F(EngineTurnTest, TheBoardAloneDecidesThatTheEnginesMoveEndedTheGame) {
         EXPECT_EQ(said, c.said);
         EXPECT_EQ(state.engineSide == GameOver, c.over);
     }
+}
+
+// The engine's move as it announces it: coordinates, but castling in Chess960 as xboard writes it there.
+TEST_F(EngineTurnTest, CastlingIsAnnouncedAsOOInChess960) {
+    const struct {
+        bool chess960;
+        const char* fen;
+        const char* move;
+        const char* text;
+    } cases[] = {
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1g1", "e1g1"},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "e1c1"},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1h1", "O-O"},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1a1", "O-O-O"},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1f1", "e1f1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        setChess960(c.chess960);
+        setPosition(c.fen);
+        Move move{};
+        ASSERT_TRUE(textToMove(c.move, move));
+        char text[MoveTextSize];
+        gameMoveText(move, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    setChess960(false);
 }
 
 TEST_F(EngineTurnTest, ScoreVolatilitySumsTheChangesOverTheEnginesLastNineMoves) {
