@@ -74,10 +74,12 @@ Reach unitReach(const Network& net, int unit, std::vector<std::int16_t>& column)
     for (int side = 0; side < 2; ++side) {
         const auto begin = column.begin() + side * 384;
         const auto kings = begin + 320;  // king rows follow the five other types
-        std::sort(begin, kings);
         const auto [least, most] = std::minmax_element(kings, kings + 64);
         high += std::max<int>(0, *most);
         low += std::min<int>(0, *least);
+        // The fifteen smallest to the front, the fifteen largest to the back.
+        std::nth_element(begin, begin + 15, kings);
+        std::nth_element(begin + 15, kings - 15, kings);
         for (int k = 0; k < 15; ++k) {
             high += std::max<int>(0, *(kings - 1 - k));
             low += std::min<int>(0, *(begin + k));
