@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "eval/eval.h"
@@ -56,9 +57,9 @@ struct BoardOverlay {
     }
 };
 
-// The changes of the move in `record`, made by `colour`, with the overlay taken back to before it. False
-// for castling.
-bool describeMove(const UndoRecord& record, int colour, BoardOverlay& overlay, MoveChanges& changes) {
+// The changes of the move in `record`, made by `colour`, and (with `takeBack`) the overlay taken back to
+// before it. False for castling.
+bool describeMove(const UndoRecord& record, int colour, bool takeBack, BoardOverlay& overlay, MoveChanges& changes) {
     const Move& move = record.move;
     changes.addCount = changes.removeCount = 0;
     if (move.to == NoSquare) return true;
@@ -68,17 +69,14 @@ bool describeMove(const UndoRecord& record, int colour, BoardOverlay& overlay, M
     const int before = isPromotionKind(move.kind) ? Pawn : moved.piece;
     changes.added[changes.addCount++] = {colour, moved.piece, move.to};
     changes.removed[changes.removeCount++] = {colour, before, move.from};
-    overlay.put(move.from, {colour, before, moved.slot});
     const BoardSquare& captured = record.captured;
-    if (captured.piece == Empty) {
-        overlay.put(move.to, EmptySquare);
-        return true;
-    }
     const bool passant = move.kind == EnPassant;
     const int square = passant ? (colour == White ? move.to + 16 : move.to - 16) : move.to;
-    changes.removed[changes.removeCount++] = {captured.colour, captured.piece, square};
-    overlay.put(move.to, passant ? EmptySquare : captured);
-    if (passant) overlay.put(square, captured);
+    if (captured.piece != Empty) changes.removed[changes.removeCount++] = {captured.colour, captured.piece, square};
+    if (!takeBack) return true;
+    overlay.put(move.from, {colour, before, moved.slot});
+    overlay.put(move.to, captured.piece == Empty || passant ? EmptySquare : captured);
+    if (captured.piece != Empty && passant) overlay.put(square, captured);
     return true;
 }
 
@@ -124,10 +122,11 @@ void computeAccumulators(AccumulatorStack& stack, const Kernels& kernels) {
     for (int j = n - 1; j >= 1 && count < MaxReplay; --j) {
         const UndoRecord& record = p.undoStack[j];
         const int mover = p.side ^ ((n - j) & 1);
-        if (!describeMove(record, mover, overlay, changes[count])) break;
+        const bool atHand = holds(stack, j, record.hashKey);
+        if (!describeMove(record, mover, !atHand, overlay, changes[count])) break;
         cost += std::max(1, changes[count].addCount + changes[count].removeCount);
         count += 1;
-        if (holds(stack, j, record.hashKey)) {
+        if (atHand) {
             found = j;
             break;
         }
@@ -189,13 +188,17 @@ std::int64_t networkOutput(const std::int16_t* us, const std::int16_t* them, con
                            const Kernels& kernels) {
     const std::uint32_t sum = kernels.halfSum(us, net.outputWeights, net) +
                               kernels.halfSum(them, net.outputWeights + net.hidden, net);
-    Int128 out;
+    std::int64_t out;
     if (net.activation == CReLU) {
         out = static_cast<std::int32_t>(sum + static_cast<std::uint32_t>(net.outputBias));
     } else {
         out = static_cast<std::int64_t>(static_cast<std::int32_t>(sum)) / net.qa + net.outputBias;
     }
-    const Int128 value = out * net.scale / (static_cast<Int128>(net.qa) * net.qb);
+    // 64 bits hold the product and the divisor when both stay within 32 bits, as with the usual constants.
+    const std::uint64_t divisor = static_cast<std::uint64_t>(net.qa) * net.qb;
+    if (out >= INT32_MIN && out <= INT32_MAX && divisor <= UINT32_MAX)
+        return out * net.scale / static_cast<std::int64_t>(divisor);
+    const Int128 value = static_cast<Int128>(out) * net.scale / static_cast<Int128>(divisor);
     // Far beyond any evaluation's limit either way; keeps the value in 64 bits.
     constexpr Int128 bound = Int128{1} << 40;
     return static_cast<std::int64_t>(std::clamp(value, -bound, bound));

@@ -71,8 +71,31 @@ VYR_AVX2 static void avx2Refresh(std::int16_t* out, const std::int16_t* bias, co
     }
 }
 
+// The counts fixed at compile time for the common moves (a quiet move, a capture), so the rows' loads
+// interleave with nothing to test in between.
+template <int Adds, int Subs>
+VYR_AVX2 static void avx2UpdateFixed(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* adds,
+                                     const std::int16_t* const* subs, int hidden) {
+    for (int j = 0; j < hidden; j += 32) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j + 16));
+        for (int r = 0; r < Adds; ++r) {
+            a = _mm256_add_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(adds[r] + j)));
+            b = _mm256_add_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(adds[r] + j + 16)));
+        }
+        for (int r = 0; r < Subs; ++r) {
+            a = _mm256_sub_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(subs[r] + j)));
+            b = _mm256_sub_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(subs[r] + j + 16)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 16), b);
+    }
+}
+
 VYR_AVX2 static void avx2Update(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* adds,
                                 int addCount, const std::int16_t* const* subs, int subCount, int hidden) {
+    if (addCount == 1 && subCount == 1) return avx2UpdateFixed<1, 1>(out, in, adds, subs, hidden);
+    if (addCount == 1 && subCount == 2) return avx2UpdateFixed<1, 2>(out, in, adds, subs, hidden);
     for (int j = 0; j < hidden; j += 32) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j + 16));
