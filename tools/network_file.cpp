@@ -17,7 +17,8 @@ NetworkFile randomNetwork(int hidden, int activation, std::uint64_t seed) {
     NetworkFile net = zeroNetwork(hidden, activation);
     std::uint64_t state = seed;
     const auto uniform = [&](int low, int high) {
-        return static_cast<std::int16_t>(low + static_cast<int>(splitMix(state) % static_cast<std::uint64_t>(high - low + 1)));
+        const auto span = static_cast<std::uint64_t>(high - low + 1);
+        return static_cast<std::int16_t>(low + static_cast<int>(splitMix(state) % span));
     };
     const std::size_t h = static_cast<std::size_t>(hidden);
     // Pawn, knight, bishop, rook, queen: unit t reads 24 per own piece of type t, and 24 * k * SCALE / (QA * QB)
@@ -71,5 +72,5 @@ void sealNetwork(std::vector<unsigned char>& bytes) {
     const std::size_t body = bytes.size() - 8;
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (std::size_t i = 0; i < body; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-    for (int k = 0; k < 8; ++k) bytes[body + static_cast<std::size_t>(k)] = static_cast<unsigned char>(hash >> (8 * k));
+    for (std::size_t k = 0; k < 8; ++k) bytes[body + k] = static_cast<unsigned char>(hash >> (8 * k));
 }

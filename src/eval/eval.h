@@ -105,8 +105,8 @@ void useDefaultNetwork();  // the compiled-in network
 void setNetworkEnabled(bool on);
 bool networkEnabled();  // the switch
 bool networkInUse();    // the switch is on and the classic engine is not in force
-// "compiled-in network: 768 -> 2x32 -> 1, CReLU, QA 255, QB 64, SCALE 400, checksum ...", or the file's path
-// in the place of "compiled-in".
+// "compiled-in network: 768 -> 2x32 -> 1, CReLU, QA 255, QB 64, SCALE 400, checksum ...", where a file's
+// network begins "network PATH: ".
 std::string networkDescription();
 // The network's value of the position for the side to move, within +-EvalLimit, no special rules.
 int networkEvaluate();

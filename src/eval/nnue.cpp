@@ -207,6 +207,7 @@ std::int64_t networkOutput(const std::int16_t* us, const std::int16_t* them, con
 int networkEvaluate() {
     ensureNetwork();
     const std::int16_t(*values)[MaxHidden] = currentAccumulators();
-    const std::int64_t value = networkOutput(values[position.side], values[position.xside], network, kernelsInForce());
+    const std::int64_t value =
+        networkOutput(values[position.side], values[position.xside], network, kernelsInForce());
     return static_cast<int>(std::clamp<std::int64_t>(value, -EvalLimit, EvalLimit));
 }

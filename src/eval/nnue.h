@@ -56,7 +56,7 @@ struct Network {
     const std::int16_t* featureWeights = nullptr;            // [input * hidden + unit]
     const std::int16_t* featureBias = nullptr;               // [hidden]
     const std::int16_t* outputWeights = nullptr;             // [2 * hidden], the side to move's half first
-    std::string origin;                                      // "compiled-in" or the file's path
+    std::string origin;                                      // "compiled-in network" or "network PATH"
 };
 
 // The perspective's input of a piece of `colour` and code `piece` (King .. Pawn) on an 0x88 square.
@@ -83,7 +83,7 @@ struct AccumulatorStack {
 extern Network network;                  // the network in force; replaced only while no search runs
 extern std::uint64_t networkGeneration;  // counts the networks put in force, so stale accumulators show
 extern bool vectorKernels;               // the AVX2 kernels (set where the processor has them)
-extern bool networkActive;               // evaluate() asks the network: switched on, and not the classic engine
+extern bool networkActive;               // evaluate() asks the network: on, and not the classic engine
 extern constinit thread_local AccumulatorStack accumulatorStack;
 
 // -- operations ---------------------------------------------------------------------------------------------
@@ -108,8 +108,8 @@ struct Kernels {
     std::uint32_t (*halfSum)(const std::int16_t* acc, const std::int16_t* weights, const Network& net);
 };
 extern const Kernels plainKernels;
-bool haveVectorKernels();  // the processor runs them
 extern const Kernels avx2Kernels;  // only where haveVectorKernels()
+bool haveVectorKernels();          // the processor runs the AVX2 kernels
 inline const Kernels& kernelsInForce() { return vectorKernels ? avx2Kernels : plainKernels; }
 
 // The value for the side to move from its accumulator and the other's, by the format's formula, before

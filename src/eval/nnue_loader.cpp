@@ -189,7 +189,7 @@ static void updateActive() { networkActive = networkSwitch && !classicEvaluation
 bool loadNetworkBytes(const unsigned char* bytes, std::size_t size, std::string& why) {
     Network net;
     if (!parseNetwork({bytes, size}, net, why)) return false;
-    net.origin = "from memory";
+    net.origin = "network from memory";
     putInForce(std::move(net));
     updateActive();
     return true;
@@ -212,7 +212,7 @@ bool loadNetworkFile(const char* path, std::string& why) {
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     Network net;
     if (!parseNetwork(bytes, net, why)) return false;
-    net.origin = path;
+    net.origin = std::string("network ") + path;
     putInForce(std::move(net));
     updateActive();
     return true;
@@ -226,7 +226,7 @@ void useDefaultNetwork() {
         std::fprintf(stderr, "the compiled-in network is unusable: %s\n", why.c_str());
         return;
     }
-    net.origin = "compiled-in";
+    net.origin = "compiled-in network";
     putInForce(std::move(net));
     updateActive();
 }
@@ -252,7 +252,7 @@ void networkFollowsClassic(bool classic) {
 std::string networkDescription() {
     ensureNetwork();
     const Network& n = network;
-    return format("%s network: 768 -> 2x%d -> 1, %s, QA %" PRIu32 ", QB %" PRIu32 ", SCALE %" PRIu32
+    return format("%s: 768 -> 2x%d -> 1, %s, QA %" PRIu32 ", QB %" PRIu32 ", SCALE %" PRIu32
                   ", checksum %016" PRIx64,
                   n.origin.c_str(), n.hidden, n.activation == CReLU ? "CReLU" : "SCReLU", n.qa, n.qb, n.scale,
                   n.checksum);

@@ -95,7 +95,8 @@ TEST_F(NetworkTest, BadFilesAreRefusedByNameAndTheNetworkInForceStays) {
     } cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "truncated: 0 bytes"},
         {"header cut short", [](auto& b) { b.resize(35); }, "truncated: 35 bytes"},
-        {"last byte missing", [](auto& b) { b.pop_back(); }, "truncated: 49391 bytes, where a network of hidden size 32 takes 49392"},
+        {"last byte missing", [](auto& b) { b.pop_back(); },
+         "truncated: 49391 bytes, where a network of hidden size 32 takes 49392"},
         {"weights missing", [](auto& b) { b.resize(4000); }, "truncated: 4000 bytes"},
         {"a byte too many", [](auto& b) { b.push_back(0); }, "overlong: 49393 bytes"},
         {"a weight changed", [](auto& b) { b[1000] ^= 4; }, "corrupt: the checksum"},
@@ -107,7 +108,8 @@ TEST_F(NetworkTest, BadFilesAreRefusedByNameAndTheNetworkInForceStays) {
         {"hidden size 48", header(16, 48), "hidden size 48, not a multiple of 32 from 32 to 2048"},
         {"hidden size 0", header(16, 0), "hidden size 0"},
         {"hidden size 4096", header(16, 4096), "hidden size 4096"},
-        {"hidden size 64 with the weights of 32", header(16, 64), "truncated: 49392 bytes, where a network of hidden size 64"},
+        {"hidden size 64 with the weights of 32", header(16, 64),
+         "truncated: 49392 bytes, where a network of hidden size 64"},
         {"activation 2", header(20, 2), "unknown activation 2"},
         {"QA 0", header(24, 0), "QA is 0"},
         {"QB 0", header(28, 0), "QB is 0"},
@@ -150,8 +152,8 @@ TEST_F(NetworkTest, FilesAreReadFromDiskAndUnreadableOnesNamed) {
 
     std::string why;
     ASSERT_TRUE(loadNetworkFile(good.c_str(), why)) << why;
-    EXPECT_EQ(networkDescription().rfind(good + " network: 768 -> 2x64 -> 1, SCReLU, QA 255, QB 64, SCALE 400", 0), 0u)
-        << networkDescription();
+    const std::string described = "network " + good + ": 768 -> 2x64 -> 1, SCReLU, QA 255, QB 64, SCALE 400";
+    EXPECT_EQ(networkDescription().rfind(described, 0), 0u) << networkDescription();
     const std::string inForce = networkDescription();
     const struct {
         std::string path;
@@ -174,7 +176,8 @@ TEST_F(NetworkTest, FilesAreReadFromDiskAndUnreadableOnesNamed) {
 TEST_F(NetworkTest, TheCompiledInNetworkIsTheCommittedFile) {
     std::ifstream file(VYR_DEFAULT_NETWORK_FILE, std::ios::binary);
     ASSERT_TRUE(file) << VYR_DEFAULT_NETWORK_FILE;
-    const std::vector<unsigned char> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> committed((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
     const std::span<const unsigned char> embedded = defaultNetworkBytes();
     ASSERT_EQ(embedded.size(), committed.size());
     EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(), committed.begin()));
