@@ -1,9 +1,17 @@
-// Micro-benchmarks of the hot paths: move generation, and make/unmake of every move of a list.
+// Micro-benchmarks of the hot paths: move generation, make/unmake of every move of a list, and the
+// evaluation of every position a move of the list leads to, by hand and by networks of several sizes.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "board/board.h"
+#include "eval/eval.h"
+#include "eval/nnue.h"
+#include "eval/params.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
+#include "network_file.h"
 
 namespace {
 
@@ -57,6 +65,53 @@ void captures(benchmark::State& state) {
     }
 }
 BENCHMARK(captures)->DenseRange(0, 2);
+
+// The evaluation of each child of the position: by hand (the default engine's numbers), or by a network of
+// no skill whose hidden size is the second argument, each child's accumulators made from the root's by
+// one move (the search's common case) or, with the third argument 1, from the board.
+void evaluateChildren(benchmark::State& state) {
+    setUp(static_cast<int>(state.range(0)));
+    const int hidden = static_cast<int>(state.range(1));
+    const bool refresh = state.range(2) != 0;
+    useClassicEvaluation(false);
+    if (hidden > 0) {
+        const std::vector<unsigned char> bytes = encodeNetwork(randomNetwork(hidden, 0, 1));
+        std::string why;
+        if (!loadNetworkBytes(bytes.data(), bytes.size(), why)) state.SkipWithError(why.c_str());
+    }
+    setNetworkEnabled(hidden > 0);
+    generateMoves();
+    const int begin = moveListEnd[0];
+    const int end = moveListEnd[1];
+    if (hidden > 0) evaluate();  // the root's accumulators
+    alignas(64) static std::int16_t fresh[2][MaxHidden];
+    const Kernels& kernels = kernelsInForce();
+    int evaluated = 0;
+    for (auto _ : state) {
+        for (int i = begin; i < end; ++i) {
+            if (!makeMove(moveStack[i])) continue;
+            if (refresh && hidden > 0) {
+                refreshAccumulator(fresh[White], White, kernels);
+                refreshAccumulator(fresh[Black], Black, kernels);
+                benchmark::DoNotOptimize(networkOutput(fresh[position.side], fresh[position.xside], network, kernels));
+            } else {
+                benchmark::DoNotOptimize(evaluate());
+            }
+            unmakeMove();
+            evaluated += 1;
+        }
+    }
+    setNetworkEnabled(false);
+    state.SetItemsProcessed(evaluated);
+}
+BENCHMARK(evaluateChildren)
+    ->Args({2, 0, 0})
+    ->Args({2, 32, 0})
+    ->Args({2, 256, 0})
+    ->Args({2, 1024, 0})
+    ->Args({2, 32, 1})
+    ->Args({2, 256, 1})
+    ->Args({2, 1024, 1});
 
 }  // namespace
 

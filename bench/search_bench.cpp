@@ -7,6 +7,9 @@
 //   vyr-bench --depth D        another depth (the signatures are taken at the default)
 //   vyr-bench --set NAME=V     a search parameter of the default engine changed by name (repeatable)
 //   vyr-bench --check FILE     exit status 1 unless C and N equal the two numbers in FILE
+//   vyr-bench --nnue           then the default engine once more with the compiled-in network as its
+//                              evaluation: "Network nodes searched: W" and "Network nodes/second: V"
+//   vyr-bench --network FILE   the same with the network in FILE
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,28 +17,49 @@
 #include <fstream>
 #include <string_view>
 
+#include <string>
+
 #include "driver/driver.h"
+#include "eval/eval.h"
 #include "search/params.h"
 
 int main(int argc, char** argv) {
     int depth = BenchDepth;
     const char* expectedFile = nullptr;
+    bool withNetwork = false;
+    const char* networkFile = nullptr;
     SearchParams tuned = selectiveSearchParams;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--depth") == 0) {
-            depth = std::atoi(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--nnue") == 0) {
+            withNetwork = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        if (std::strcmp(argv[i], "--network") == 0) {
+            withNetwork = true;
+            networkFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--depth") == 0) {
+            depth = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--check") == 0) {
-            expectedFile = argv[i + 1];
+            expectedFile = argv[++i];
         } else if (std::strcmp(argv[i], "--set") == 0) {
-            const char* equals = std::strchr(argv[i + 1], '=');
+            const char* setting = argv[++i];
+            const char* equals = std::strchr(setting, '=');
             searchParams = tuned;
             if (equals == nullptr ||
-                !setSearchParam(std::string_view(argv[i + 1], static_cast<std::size_t>(equals - argv[i + 1])),
+                !setSearchParam(std::string_view(setting, static_cast<std::size_t>(equals - setting)),
                                 std::atoi(equals + 1))) {
-                std::fprintf(stderr, "unknown search parameter: %s\n", argv[i + 1]);
+                std::fprintf(stderr, "unknown search parameter: %s\n", setting);
                 return 2;
             }
             tuned = searchParams;
+        }
+    }
+    if (networkFile != nullptr) {
+        std::string why;
+        if (!loadNetworkFile(networkFile, why)) {
+            std::fprintf(stderr, "network %s refused: %s\n", networkFile, why.c_str());
+            return 2;
         }
     }
 
@@ -49,6 +73,13 @@ int main(int argc, char** argv) {
     std::printf("Classic nodes searched: %" PRIu64 "\n", classic.nodes);
     std::printf("Nodes searched: %" PRIu64 "\n", selective.nodes);
     std::printf("Nodes/second: %" PRIu64 "\n", nodesPerSecond(selective));
+    if (withNetwork) {
+        setNetworkEnabled(true);
+        const BenchResult networked = runBenchPositions(depth);
+        setNetworkEnabled(false);
+        std::printf("Network nodes searched: %" PRIu64 "\n", networked.nodes);
+        std::printf("Network nodes/second: %" PRIu64 "\n", nodesPerSecond(networked));
+    }
     if (expectedFile == nullptr) return 0;
     std::uint64_t expectedClassic = 0;
     std::uint64_t expected = 0;

@@ -3,8 +3,8 @@
 #
 #   fuzz/run.sh [-s SECONDS] [-b BUILD_DIR] [TARGET...] [-- LIBFUZZER_OPTIONS...]
 #
-# Targets: fen interpreter personality epd uci-position (all when none is named); SECONDS per target,
-# 12 by default (a minute for all five). Build first: cmake --preset fuzz && cmake --build --preset fuzz.
+# Targets: fen interpreter personality epd uci-position network (all when none is named); SECONDS per
+# target, 12 by default (72 s for all six). Build first: cmake --preset fuzz && cmake --build --preset fuzz.
 # What a run finds grows a working corpus in BUILD_DIR/corpus/TARGET (the committed seeds in
 # fuzz/corpus/TARGET are only read); an input that fails is written to BUILD_DIR/artifacts/. Replay one with
 #   VYR_FUZZ_STDOUT=1 BUILD_DIR/vyr-fuzz-TARGET FILE
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
         *) targets+=("$1"); shift ;;
     esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(fen interpreter personality epd uci-position)
+[ ${#targets[@]} -gt 0 ] || targets=(fen interpreter personality epd uci-position network)
 
 failed=()
 for target in "${targets[@]}"; do

@@ -1,6 +1,6 @@
-// driver/eval_trace: the `trace` command (and UCI's `eval`): the evaluation of the current position term by
-// term for White, Black and their difference, then what turns that sum into the value `eval` prints, which
-// ends the output. The evaluation has no separate middle-game and end-game values, so there is one column
+// driver/eval_trace: the `trace` command (and UCI's `eval`): the network's value, then the hand-written
+// evaluation of the current position term by term for White, Black and their difference, then what turns
+// that sum into the value `eval` prints, which ends the output. The evaluation has no separate middle-game and end-game values, so there is one column
 // per colour.
 #include <cstdio>
 
@@ -25,6 +25,8 @@ void printEvalTrace() {
     EvalTrace trace;
     const int value = evaluateTraced(trace);
     const bool white = position.side == White;
+    // The network's value first, so the hand-written table still ends the output with the value.
+    std::printf("Network: %d (%s)\n", trace.network, trace.networkInUse ? "in use" : "not in use");
     if (trace.rule != nullptr) {
         std::printf("Decided by a rule: %s\n", trace.rule);
     } else {

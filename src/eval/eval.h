@@ -2,7 +2,9 @@
 // weights it. Owns `evalScratch`, the working record the term families share within one call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "board/score.h"
 
@@ -37,6 +39,8 @@ struct EvalTrace {
     int sum;                      // the terms' total for the side to move
     const char* rule;             // the special rule that decided the value, or nullptr
     const char* scaling;          // how the thin-ending rule scaled the sum, or nullptr
+    int network;                  // the network's value, special rules aside
+    bool networkInUse;            // evaluate() asks the network (the rules still decide their endings)
     int value;                    // what evaluate() returns
 };
 
@@ -90,3 +94,21 @@ void evaluateKingSafety();  // shelter, storm, flight squares and pressure, per 
 // King and pawn against king: the value for the side to move, and for the owner of the pawn on `square`.
 int kpkProbe();
 int evaluateKpk(int square);
+
+// The evaluation network (its records: eval/nnue.h). The program carries a compiled-in network, put in force
+// when the network is first needed; a network file can replace it. None of these may run during a search.
+// Loading: false, with `why` naming what is wrong, and the network in force stays.
+bool loadNetworkFile(const char* path, std::string& why);
+bool loadNetworkBytes(const unsigned char* bytes, std::size_t size, std::string& why);
+void useDefaultNetwork();  // the compiled-in network
+// Off at start-up. On, evaluate() gives the network's value, except in the endings the special rules
+// settle (bare kings, king and pawn against king, too little material to win, knights without pawns);
+// the classic engine evaluates by hand whatever the switch says.
+void setNetworkEnabled(bool on);
+bool networkEnabled();  // the switch
+bool networkInUse();    // the switch is on and the classic engine is not in force
+// "compiled-in network: 768 -> 2x32 -> 1, CReLU, QA 255, QB 64, SCALE 400, checksum ...", where a file's
+// network begins "network PATH: ".
+std::string networkDescription();
+// The network's value of the position for the side to move, within +-EvalLimit, no special rules.
+int networkEvaluate();

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 
 constinit thread_local EvalScratch evalScratch{};
 
@@ -95,6 +96,21 @@ static int scaleThinEnding(const EvalScratch& e, int result, const char*& note) 
     return 0;
 }
 
+// 2. Sparse material that cannot be won: true with the value when a rule decides.
+static bool sparseMaterialRule(const EvalScratch& e, int& value) {
+    const Position& p = position;
+    const int sum = p.material[p.side] + p.material[p.xside];
+    const int diff = p.material[p.side] - p.material[p.xside];
+    if (sum >= 976) return false;
+    if (sum == 0) return value = decided(e, "bare kings", 0), true;
+    if (sum == 100) return value = decided(e, "king and pawn against king", kpkProbe()), true;
+    if (sum == 325) return value = decided(e, "a lone minor piece", 0), true;
+    if (sum == 650 && diff == 0) return value = decided(e, "a minor piece each", 0), true;
+    if (sum == 975 && (diff == 325 || diff == -325))
+        return value = decided(e, "two minor pieces against one", 0), true;
+    return false;
+}
+
 static int evaluateUnclamped() {
     const Position& p = position;
     EvalScratch& e = evalScratch;
@@ -106,14 +122,8 @@ static int evaluateUnclamped() {
     const int diff = mS - mX;
     const int weight = personality.kingActivityWeight;
 
-    // 2. Sparse material that cannot be won.
-    if (sum < 976) {
-        if (sum == 0) return decided(e, "bare kings", 0);
-        if (sum == 100) return decided(e, "king and pawn against king", kpkProbe());
-        if (sum == 325) return decided(e, "a lone minor piece", 0);
-        if (sum == 650 && diff == 0) return decided(e, "a minor piece each", 0);
-        if (sum == 975 && (diff == 325 || diff == -325)) return decided(e, "two minor pieces against one", 0);
-    }
+    int ruled;
+    if (sparseMaterialRule(e, ruled)) return ruled;
 
     // 3. Counts.
     countPieces(e);
@@ -185,7 +195,19 @@ static int evaluateUnclamped() {
     return result;
 }
 
+// The network decides everything but the endings the rules know to be drawn or settle exactly.
+static int evaluateByNetwork() {
+    const Position& p = position;
+    EvalScratch& e = evalScratch;
+    int ruled;
+    if (sparseMaterialRule(e, ruled)) return ruled;
+    if ((p.pieceSets[Pawn] | p.pieceSets[Bishop]) == 0 && p.material[White] + p.material[Black] == 650)
+        return decided(e, "knights without pawns", 0);
+    return networkEvaluate();
+}
+
 int evaluate() {
+    if (networkActive) return evaluateByNetwork();
     // A static value beyond the mate range would be taken for a mate by the table and the search.
     return std::clamp(evaluateUnclamped(), -EvalLimit, EvalLimit);
 }
@@ -193,7 +215,11 @@ int evaluate() {
 int evaluateTraced(EvalTrace& trace) {
     trace = EvalTrace{};
     evalScratch.trace = &trace;
-    trace.value = evaluate();
+    // The hand-written terms are recorded whichever evaluation is in use.
+    const int handWritten = std::clamp(evaluateUnclamped(), -EvalLimit, EvalLimit);
     evalScratch.trace = nullptr;
+    trace.network = networkEvaluate();
+    trace.networkInUse = networkActive;
+    trace.value = networkActive ? evaluateByNetwork() : handWritten;
     return trace.value;
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval_internal.h"
+#include "eval/nnue.h"
 #include "eval/tuned.h"
 #include "hash/hash.h"
 
@@ -220,6 +221,7 @@ static bool sameWeights(const Personality& a, const Personality& b) {
 
 void useClassicEvaluation(bool classic) {
     useEvalParams(classic ? classicEvalParams : defaultEvalParams);
+    networkFollowsClassic(classic);
     const Personality& from = classic ? defaultPersonality : classicPersonality;
     const Personality& to = classic ? classicPersonality : defaultPersonality;
     if (!sameWeights(personality, from)) return;

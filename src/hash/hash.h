@@ -1,5 +1,6 @@
 // hash: the transposition table and the pawn hash table, direct-mapped arrays of 16-byte entries whose
-// sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, the only heap memory of the engine.
+// sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, all the engine's heap memory but the
+// evaluation network's weights.
 // The pawn hash is looked up and filled by the evaluation; the transposition table by the search.
 // Every search thread shares the transposition table and has a pawn hash of its own.
 #pragma once

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/dialogue.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -57,9 +58,10 @@ TEST(InterpreterDialogue, TraceEndsWithTheEvaluation) {
     const std::string fen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - -";
     const VyrRun console = runVyr({}, "setboard " + fen + "\ntrace\neval\nquit\n", {smallIni});
     const std::vector<std::string> lines = outputLines(console.output);
-    ASSERT_GE(lines.size(), 17u) << console.output;
+    ASSERT_GE(lines.size(), 18u) << console.output;
     const std::string value = lines.back();
     EXPECT_EQ(lines[lines.size() - 2], value) << console.output;  // trace's last line, then eval's
+    EXPECT_TRUE(matchesPattern(lines[lines.size() - 18], "Network: # (not in use)")) << console.output;
     EXPECT_EQ(lines[lines.size() - 17].rfind("Term ", 0), 0u) << console.output;
     EXPECT_EQ(lines[lines.size() - 4].rfind("Total ", 0), 0u) << console.output;
     EXPECT_EQ(lines[lines.size() - 3], "Black to move: " + value) << console.output;

@@ -1,6 +1,7 @@
 // The search on several threads: the engine thread still finds known best moves and exact mates with
 // helpers filling the shared table beside it, the helpers really search, and the classic engine keeps to
 // one thread with its node count unchanged.
+#include "eval/eval.h"
 #include "search/params.h"
 #include "search_test_helpers.h"
 
@@ -54,6 +55,22 @@ TEST_F(SearchThreads, HelpersSearchAndLeaveTheGameAlone) {
     EXPECT_GT(helperNodeCount(), 0u);
     EXPECT_EQ(position.hashKey, key);
     EXPECT_EQ(position.undoCount, records);
+}
+
+// Each thread keeps its own accumulators over the one network the threads share (ThreadSanitizer watches).
+TEST_F(SearchThreads, SearchWithTheNetworkOnSeveralThreads) {
+    setNetworkEnabled(true);
+    ASSERT_TRUE(networkInUse());
+    searchThreads = 3;
+    for (const char* fen : {"r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - - 0 9",
+                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
+        SCOPED_TRACE(fen);
+        setPosition(fen);
+        const Thought thought = thinkToDepth(6);
+        EXPECT_TRUE(isLegalHere(thought.move));
+        EXPECT_GT(helperNodeCount(), 0u);
+    }
+    setNetworkEnabled(false);
 }
 
 TEST_F(SearchThreads, ClassicKeepsOneThread) {
