@@ -20,7 +20,8 @@ public:
     HelperCrew& operator=(const HelperCrew&) = delete;
 };
 bool helpersMustStop();
-void publishHelperNodes();  // a helper's nodes since it last published them, into helperNodeCount
+void publishHelperNodes();
+void resetHelperNodeCount();  // at each search's start, with or without helpers  // a helper's nodes since it last published them, into helperNodeCount
 // A helper's iterative deepening over its own root list, until helpersMustStop; `id` from 1.
 void helperThink(int id);
 

@@ -525,6 +525,7 @@ SearchResult think(const SearchRequest& request) {
 
     startThinking(t);
     resetStatistics();
+    resetHelperNodeCount();
     // Helpers start from the root as it now stands and are stopped and joined whichever way think returns.
     std::optional<HelperCrew> helpers;
     if (request.threads > 1 && searchParams.selective != 0) helpers.emplace(request.threads);

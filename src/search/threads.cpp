@@ -53,8 +53,9 @@ void publishHelperNodes() {
 
 std::uint64_t helperNodeCount() { return helperNodes.load(std::memory_order_relaxed); }
 
+void resetHelperNodeCount() { helperNodes.store(0, std::memory_order_relaxed); }
+
 HelperCrew::HelperCrew(int threads) {
-    helperNodes.store(0, std::memory_order_relaxed);
     const int helpers = std::min(threads, MaxSearchThreads) - 1;
     if (helpers <= 0) return;
     stopHelpers.store(false, std::memory_order_relaxed);

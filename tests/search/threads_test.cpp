@@ -61,12 +61,11 @@ TEST_F(SearchThreads, HelpersSearchAndLeaveTheGameAlone) {
 TEST_F(SearchThreads, SearchWithTheNetworkOnSeveralThreads) {
     setNetworkEnabled(true);
     ASSERT_TRUE(networkInUse());
-    searchThreads = 3;
     for (const char* fen : {"r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - - 0 9",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
         SCOPED_TRACE(fen);
         setPosition(fen);
-        const Thought thought = thinkToDepth(6);
+        const Thought thought = thinkToDepth(6, nullptr, 3);
         EXPECT_TRUE(isLegalHere(thought.move));
         EXPECT_GT(helperNodeCount(), 0u);
     }
