@@ -45,19 +45,22 @@ bool commandClassic(InterpreterState&, const char* arguments) {
 }
 
 // "option NAME=VALUE", as xboard sends the options it was offered from its settings dialog (a button:
-// "option NAME"), and as the console takes them. A name the engine never offered there, or a value it cannot
-// read, is answered like any line the interpreter does not know.
+// "option NAME"), and as the console takes them. A name the engine never offered there is answered like any
+// line the interpreter does not know; a value the option does not take gets the protocol's error line
+// with the reason, and changes nothing.
 bool commandOption(InterpreterState&, const char* arguments) {
     const std::string_view text = trimmed(arguments);
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const OptionRow* found = findOption(name);
     const OptionRow* row = found != nullptr && (found->listing & ListedXboard) != 0 ? found : nullptr;
-    std::string error;
     const bool button = row != nullptr && row->type == OptionType::Button;
-    if (row == nullptr || (equals == std::string_view::npos && !button) ||
-        !row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), error)) {
+    if (row == nullptr || (equals == std::string_view::npos && !button)) {
         std::fputs(UnknownCommandText, stdout);
+        return true;
     }
+    std::string error;
+    if (!row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), error))
+        std::printf("Error (%s): option %.*s\n", error.c_str(), static_cast<int>(text.size()), text.data());
     return true;
 }

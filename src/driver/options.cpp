@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "driver/driver_internal.h"
 #include "movegen/movegen.h"
+#include "eval/eval.h"
 #include "eval/params.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
@@ -141,6 +142,39 @@ bool setChess960Option(std::string_view text, std::string& error) {
     return true;
 }
 
+// The evaluation network: UseNNUE switches it on (the classic engine never uses it), EvalFile loads another
+// network file or, empty or <default>, the compiled-in one. Scores of the other evaluation must not survive
+// in the tables.
+std::string useNnueValue() { return boolText(networkEnabled()); }
+bool setUseNnue(std::string_view text, std::string& error) {
+    bool on = networkEnabled();
+    if (!readCheck("UseNNUE", text, on, error)) return false;
+    if (on != networkEnabled()) {
+        setNetworkEnabled(on);
+        resetSearchTables();
+    }
+    return true;
+}
+
+std::string evalFile = "<default>";
+std::string evalFileValue() { return evalFile; }
+bool setEvalFile(std::string_view text, std::string& error) {
+    const std::string path(trimmed(text));
+    if (path.empty() || path == "<default>") {
+        useDefaultNetwork();
+        evalFile = "<default>";
+    } else {
+        std::string why;
+        if (!loadNetworkFile(path.c_str(), why)) {
+            error = "EvalFile " + quoted(path) + ": " + why + "; the network in force stays";
+            return false;
+        }
+        evalFile = path;
+    }
+    resetSearchTables();
+    return true;
+}
+
 constexpr OptionRow rows[] = {
     {"Hash", OptionType::Spin, 1, MaxHashMegabytes, ListedUci, hashValue, setHash},
     {"Threads", OptionType::Spin, 1, MaxSearchThreads, ListedUci, threadsValue, setThreads},
@@ -150,6 +184,8 @@ constexpr OptionRow rows[] = {
     {"PersonalityFile", OptionType::String, 0, 0, ListedUci, personalityFileValue, setPersonalityFile},
     {"Classic", OptionType::Check, 0, 0, ListedBoth, classicValue, setClassic},
     {"UCI_Chess960", OptionType::Check, 0, 0, ListedUci, chess960Value, setChess960Option},
+    {"UseNNUE", OptionType::Check, 0, 0, ListedBoth, useNnueValue, setUseNnue},
+    {"EvalFile", OptionType::String, 0, 0, ListedBoth, evalFileValue, setEvalFile},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

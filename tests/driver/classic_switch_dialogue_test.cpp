@@ -171,11 +171,11 @@ TEST(ClassicSwitchDialogue, TheSwitchIsSilentAndReportsItsState) {
         {"option Classic=1\n", ""},
         {"option Classic=1\nclassic\n", "classic on\n"},
         {"classic on\noption Classic=0\nclassic\n", "classic off\n"},
-        {"option Classic=1\nprotover 2\n", "feature setboard=1\nfeature smp=1\nfeature variants=\"normal,fischerandom\"\n"
-                                         "feature option=\"Classic -check 1\"\nfeature done=1\n"},
+        {"option Classic=1\nprotover 2\n", xboardFeaturesClassic()},
         {"option Classic=1\noption Classic=0\nprotover 2\n", xboardFeatures},
-        // Options the engine never announced, or a value it cannot read: answered as any unknown line.
-        {"option Classic=2\nclassic\n", unknown + "classic off\n"},
+        // A value the option does not take: the protocol's error line, with the reason; nothing changes.
+        {"option Classic=2\nclassic\n", "Error (Classic takes true or false, not '2'): option Classic=2\nclassic off\n"},
+        // Options the engine never announced: answered as any unknown line.
         {"option Classic\n", unknown},
         {"option Hash=64\n", unknown},
         {"option\n", unknown},

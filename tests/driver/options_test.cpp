@@ -3,6 +3,7 @@
 // not one of the option's leaves it as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "driver/driver_internal.h"
@@ -67,6 +68,26 @@ TEST(Options, ARowSetThroughOneProtocolReadsBackThroughTheOther) {
     EXPECT_EQ(xboardAnswer("option LmrBase=90\n"), "unkown command\n");
     EXPECT_EQ(uciAnswer("setoption name Threads value 2"), "");
     EXPECT_EQ(findOption("threads")->value(), "2");
+    startForTests();
+}
+
+// A network file that is no network is refused with the reason, and the network in force stays; the
+// compiled-in one comes back with <default>.
+TEST(Options, EvalFileRefusesABadFileAndKeepsTheNetwork) {
+    startForTests();
+    const std::string path = testing::TempDir() + "vyr-bad-network.nnue";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("VYRNNUE", file);
+    std::fclose(file);
+    const std::string said = uciAnswer("setoption name EvalFile value " + path);
+    EXPECT_EQ(said.rfind("info string EvalFile '" + path + "': ", 0), 0u) << said;
+    EXPECT_NE(said.find("; the network in force stays\n"), std::string::npos) << said;
+    EXPECT_EQ(findOption("EvalFile")->value(), "<default>");
+    EXPECT_EQ(uciAnswer("setoption name EvalFile value <default>"), "");
+    EXPECT_EQ(uciAnswer("setoption name UseNNUE value true"), "");
+    EXPECT_EQ(findOption("UseNNUE")->value(), "true");
+    EXPECT_EQ(uciAnswer("setoption name UseNNUE value false"), "");
     startForTests();
 }
 

@@ -26,6 +26,8 @@ const std::string identity =
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name UseNNUE type check default false\n"
+    "option name EvalFile type string default <default>\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
