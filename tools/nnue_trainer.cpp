@@ -1,0 +1,434 @@
+// The trainer's work: the split, the start values, the gradient of a batch on several threads, Adam, the
+// loss over a set of positions, and the checkpoint.
+#include "nnue_trainer.h"
+
+#include <algorithm>
+#include <barrier>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "splitmix.h"
+
+namespace {
+
+constexpr double Beta1 = 0.9;
+constexpr double Beta2 = 0.999;
+constexpr double Epsilon = 1e-8;
+constexpr char CheckpointMagic[8] = {'V', 'Y', 'R', 'T', 'R', 'A', 'I', 'N'};
+constexpr std::uint32_t CheckpointVersion = 1;
+
+double uniform(std::uint64_t& state) { return static_cast<double>(splitMix(state) >> 11) * 0x1.0p-53; }
+
+void shuffleIndices(std::vector<std::uint32_t>& indices, std::uint64_t seed) {
+    std::uint64_t state = seed;
+    for (std::size_t i = indices.size(); i > 1; --i) std::swap(indices[i - 1], indices[splitMix(state) % i]);
+}
+
+double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+// The target of a position from the side to move's view.
+double target(const DataRecord& r, const TrainSettings& s) {
+    double result = recordResult(r) / 2.0;
+    double score = recordScore(r);
+    if (recordBlackToMove(r)) {
+        result = 1.0 - result;
+        score = -score;
+    }
+    return s.lambda * result + (1.0 - s.lambda) * sigmoid(score / s.scale);
+}
+
+// One thread's scratch: the two accumulators and their gradients.
+struct Scratch {
+    std::vector<float> acc, grad;
+    explicit Scratch(int hidden) : acc(2 * static_cast<std::size_t>(hidden)), grad(2 * static_cast<std::size_t>(hidden)) {}
+};
+
+// Adds the gradient of `weight` times this position's squared error to `g`; returns the squared error.
+// Only the rows of the position's inputs are touched.
+double addGradient(const FloatNet& net, const TrainSettings& s, const DataRecord& r, double weight, Scratch& scratch,
+                   float* g) {
+    int white[DataMaxPieces];
+    int black[DataMaxPieces];
+    const int count = featureIndices(r, white, black);
+    const bool blackToMove = recordBlackToMove(r);
+    const int* us = blackToMove ? black : white;
+    const int* them = blackToMove ? white : black;
+    const std::size_t h = static_cast<std::size_t>(net.hidden);
+    const float* v = net.values.data();
+    const float out = floatForward(net, us, them, count, scratch.acc.data());
+    const double p = sigmoid(out);
+    const double error = p - target(r, s);
+    const auto d = static_cast<float>(weight * 2.0 * error * p * (1.0 - p));
+
+    const float* w = v + net.outputWeights();
+    float* gw = g + net.outputWeights();
+    float* gb = g + net.featureBias();
+    const float* acc = scratch.acc.data();
+    float* dacc = scratch.grad.data();
+    const bool squared = net.activation == Activation::SCReLU;
+    for (std::size_t j = 0; j < 2 * h; ++j) {
+        const float x = acc[j];
+        const bool inside = x > 0.0f && x < 1.0f;
+        const float a = std::clamp(x, 0.0f, 1.0f);
+        gw[j] += d * (squared ? a * a : a);
+        dacc[j] = inside ? d * w[j] * (squared ? 2.0f * x : 1.0f) : 0.0f;
+    }
+    for (std::size_t j = 0; j < h; ++j) gb[j] += dacc[j] + dacc[h + j];
+    for (int k = 0; k < count; ++k) {
+        float* rowUs = g + static_cast<std::size_t>(us[k]) * h;
+        float* rowThem = g + static_cast<std::size_t>(them[k]) * h;
+        for (std::size_t j = 0; j < h; ++j) {
+            rowUs[j] += dacc[j];
+            rowThem[j] += dacc[h + j];
+        }
+    }
+    g[net.outputBias()] += d;
+    return error * error;
+}
+
+// Where value i may lie.
+float clipOf(const FloatNet& net, const TrainSettings& s, std::size_t i) {
+    if (i < net.outputWeights()) return s.featureClip;
+    if (i < net.outputBias()) return s.outputClip;
+    return static_cast<float>(2147483647.0 / (static_cast<double>(s.qa) * s.qb)) * 0.99f;
+}
+
+// Checkpoint bytes, little-endian whatever the machine.
+struct Writer {
+    std::vector<std::uint8_t> bytes;
+    void u64(std::uint64_t x) {
+        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+    }
+    void f64(double x) { u64(std::bit_cast<std::uint64_t>(x)); }
+    void floats(const std::vector<float>& values) {
+        for (const float x : values) {
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        }
+    }
+};
+
+struct Reader {
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t at = 0;
+    bool ok = true;
+    std::uint64_t u64() {
+        if (at + 8 > bytes.size()) {
+            ok = false;
+            return 0;
+        }
+        std::uint64_t x = 0;
+        for (int i = 7; i >= 0; --i) x = x << 8 | bytes[at + static_cast<std::size_t>(i)];
+        at += 8;
+        return x;
+    }
+    double f64() { return std::bit_cast<double>(u64()); }
+    void floats(std::vector<float>& values, std::size_t count) {
+        if (!ok || bytes.size() - at < 4 * count) {
+            ok = false;
+            return;
+        }
+        values.resize(count);
+        for (std::size_t k = 0; k < count; ++k, at += 4) {
+            std::uint32_t bits = 0;
+            for (int i = 3; i >= 0; --i) bits = bits << 8 | bytes[at + static_cast<std::size_t>(i)];
+            values[k] = std::bit_cast<float>(bits);
+        }
+    }
+};
+
+void writeSettings(Writer& w, const TrainSettings& s) {
+    w.u64(static_cast<std::uint64_t>(s.hidden));
+    w.u64(static_cast<std::uint64_t>(s.activation));
+    w.f64(s.lambda);
+    w.f64(s.lr);
+    w.u64(static_cast<std::uint64_t>(s.schedule));
+    w.f64(s.lrEnd);
+    w.u64(static_cast<std::uint64_t>(s.stepEvery));
+    w.f64(s.gamma);
+    w.u64(static_cast<std::uint64_t>(s.warmupBatches));
+    w.u64(static_cast<std::uint64_t>(s.epochs));
+    w.u64(static_cast<std::uint64_t>(s.batch));
+    w.u64(static_cast<std::uint64_t>(s.threads));
+    w.u64(s.seed);
+    w.u64(s.qa);
+    w.u64(s.qb);
+    w.u64(s.scale);
+    w.f64(s.featureClip);
+    w.f64(s.outputClip);
+}
+
+void readSettings(Reader& r, TrainSettings& s) {
+    s.hidden = static_cast<int>(r.u64());
+    s.activation = static_cast<Activation>(r.u64());
+    s.lambda = r.f64();
+    s.lr = r.f64();
+    s.schedule = static_cast<Schedule>(r.u64());
+    s.lrEnd = r.f64();
+    s.stepEvery = static_cast<int>(r.u64());
+    s.gamma = r.f64();
+    s.warmupBatches = static_cast<int>(r.u64());
+    s.epochs = static_cast<int>(r.u64());
+    s.batch = static_cast<int>(r.u64());
+    s.threads = static_cast<int>(r.u64());
+    s.seed = r.u64();
+    s.qa = static_cast<std::uint32_t>(r.u64());
+    s.qb = static_cast<std::uint32_t>(r.u64());
+    s.scale = static_cast<std::uint32_t>(r.u64());
+    s.featureClip = static_cast<float>(r.f64());
+    s.outputClip = static_cast<float>(r.f64());
+}
+
+}  // namespace
+
+TrainData splitTrainData(std::vector<DataRecord> records, std::uint64_t seed) {
+    TrainData data;
+    std::vector<std::uint32_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    shuffleIndices(order, seed ^ 0x5EED0F4E1D0u);
+    const std::size_t held = order.size() / 10;
+    data.heldOut.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(held));
+    data.training.assign(order.begin() + static_cast<std::ptrdiff_t>(held), order.end());
+    // Sorted, so the epochs' shuffles and the held-out sums do not depend on how the split was drawn.
+    std::sort(data.heldOut.begin(), data.heldOut.end());
+    std::sort(data.training.begin(), data.training.end());
+    data.records = std::move(records);
+    return data;
+}
+
+std::uint64_t dataFingerprint(const std::vector<DataRecord>& records) {
+    return fnv1a(records.empty() ? nullptr : records[0].bytes.data(), records.size() * DataRecordSize);
+}
+
+TrainState startTraining(const TrainSettings& settings, const TrainData& data) {
+    TrainState state;
+    state.settings = settings;
+    state.net = makeFloatNet(settings.hidden, settings.activation);
+    FloatNet& net = state.net;
+    std::uint64_t random = settings.seed * 0x9E3779B97F4A7C15ull + 1;
+    // About 25 inputs are active: rows of this size give accumulators of about 0.3, inside the activation's
+    // range; the output starts near 0.
+    const double outputRange = 1.0 / std::sqrt(static_cast<double>(settings.hidden));
+    for (std::size_t i = 0; i < net.featureBias(); ++i) net.values[i] = static_cast<float>((uniform(random) * 2 - 1) * 0.1);
+    for (std::size_t i = net.outputWeights(); i < net.outputBias(); ++i)
+        net.values[i] = static_cast<float>((uniform(random) * 2 - 1) * outputRange);
+    state.m.assign(net.size(), 0.0f);
+    state.v.assign(net.size(), 0.0f);
+    state.dataCount = data.records.size();
+    state.dataHash = dataFingerprint(data.records);
+    return state;
+}
+
+double learningRate(const TrainSettings& s, int epoch, std::size_t batch, std::size_t batchesPerEpoch) {
+    const double global = static_cast<double>(epoch) * static_cast<double>(batchesPerEpoch) + static_cast<double>(batch);
+    double rate = s.lr;
+    if (s.schedule == Schedule::Step) {
+        rate *= std::pow(s.gamma, epoch / std::max(1, s.stepEvery));
+    } else {
+        const double total = std::max(1.0, static_cast<double>(s.epochs) * static_cast<double>(batchesPerEpoch) - 1);
+        const double progress = std::min(1.0, global / total);
+        rate = s.lrEnd + (s.lr - s.lrEnd) * 0.5 * (1 + std::cos(3.14159265358979323846 * progress));
+    }
+    if (global < s.warmupBatches) rate *= (global + 1) / s.warmupBatches;
+    return rate;
+}
+
+double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
+                const std::vector<std::uint32_t>& indices, int threads) {
+    if (indices.empty()) return 0;
+    std::vector<double> sums(static_cast<std::size_t>(threads), 0.0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            Scratch scratch(net.hidden);
+            const std::size_t n = indices.size();
+            const std::size_t from = n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+            const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
+            int white[DataMaxPieces];
+            int black[DataMaxPieces];
+            double sum = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                const DataRecord& r = records[indices[i]];
+                const int count = featureIndices(r, white, black);
+                const bool blackToMove = recordBlackToMove(r);
+                const float out = floatForward(net, blackToMove ? black : white, blackToMove ? white : black, count,
+                                               scratch.acc.data());
+                const double error = sigmoid(out) - target(r, settings);
+                sum += error * error;
+            }
+            sums[static_cast<std::size_t>(t)] = sum;
+        });
+    }
+    for (std::thread& thread : pool) thread.join();
+    double total = 0;
+    for (const double sum : sums) total += sum;
+    return total / static_cast<double>(indices.size());
+}
+
+double lossGradient(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
+                    const std::vector<std::uint32_t>& indices, std::vector<float>& gradient) {
+    gradient.assign(net.size(), 0.0f);
+    Scratch scratch(net.hidden);
+    double loss = 0;
+    const double weight = 1.0 / static_cast<double>(std::max<std::size_t>(1, indices.size()));
+    for (const std::uint32_t i : indices) loss += addGradient(net, settings, records[i], weight, scratch, gradient.data());
+    return loss * weight;
+}
+
+double trainEpoch(TrainState& state, const TrainData& data, const std::function<void(const EpochProgress&)>& progress) {
+    const TrainSettings& s = state.settings;
+    FloatNet& net = state.net;
+    const int threads = std::max(1, s.threads);
+    const std::size_t batch = static_cast<std::size_t>(std::max(1, s.batch));
+    std::vector<std::uint32_t> order = data.training;
+    shuffleIndices(order, s.seed ^ (static_cast<std::uint64_t>(state.epoch) + 1) * 0xD1B54A32D192ED03ull);
+    const std::size_t n = order.size();
+    const std::size_t batches = (n + batch - 1) / batch;
+    const std::size_t size = net.size();
+    std::vector<std::vector<float>> grads(static_cast<std::size_t>(threads), std::vector<float>(size, 0.0f));
+    std::vector<double> losses(static_cast<std::size_t>(threads), 0.0);
+    std::barrier sync(threads);
+
+    const auto work = [&](int t) {
+        Scratch scratch(net.hidden);
+        const std::size_t part = static_cast<std::size_t>(t);
+        const std::size_t parts = static_cast<std::size_t>(threads);
+        float* g = grads[part].data();
+        const std::size_t valueFrom = size * part / parts;
+        const std::size_t valueTo = size * (part + 1) / parts;
+        for (std::size_t b = 0; b < batches; ++b) {
+            // 1. This thread's slice of the batch, into its own gradient.
+            const std::size_t begin = b * batch;
+            const std::size_t count = std::min(batch, n - begin);
+            const double weight = 1.0 / static_cast<double>(count);
+            for (std::size_t i = begin + count * part / parts; i < begin + count * (part + 1) / parts; ++i)
+                losses[part] += addGradient(net, s, data.records[order[i]], weight, scratch, g);
+            sync.arrive_and_wait();
+
+            // 2. This thread's slice of the values: the gradients added in thread order (and cleared), Adam, clip.
+            const std::uint64_t step = state.step + b + 1;
+            const double rate = learningRate(s, state.epoch, b, batches);
+            const double correction1 = 1.0 - std::pow(Beta1, static_cast<double>(step));
+            const double correction2 = 1.0 - std::pow(Beta2, static_cast<double>(step));
+            const auto stepSize = static_cast<float>(rate * std::sqrt(correction2) / correction1);
+            const auto epsilon = static_cast<float>(Epsilon * std::sqrt(correction2));
+            for (std::size_t i = valueFrom; i < valueTo; ++i) {
+                float sum = 0;
+                for (std::vector<float>& other : grads) {
+                    sum += other[i];
+                    other[i] = 0;
+                }
+                float& m = state.m[i];
+                float& v = state.v[i];
+                m = static_cast<float>(Beta1) * m + static_cast<float>(1 - Beta1) * sum;
+                v = static_cast<float>(Beta2) * v + static_cast<float>(1 - Beta2) * sum * sum;
+                const float limit = clipOf(net, s, i);
+                net.values[i] = std::clamp(net.values[i] - stepSize * m / (std::sqrt(v) + epsilon), -limit, limit);
+            }
+            sync.arrive_and_wait();
+            if (t == 0 && progress) progress({begin + count, n});
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& thread : pool) thread.join();
+
+    state.step += batches;
+    state.epoch += 1;
+    double total = 0;
+    for (const double loss : losses) total += loss;
+    return n > 0 ? total / static_cast<double>(n) : 0;
+}
+
+bool saveCheckpoint(const std::string& path, const TrainState& state, std::string& error) {
+    Writer w;
+    w.bytes.assign(CheckpointMagic, CheckpointMagic + 8);
+    w.u64(CheckpointVersion);
+    writeSettings(w, state.settings);
+    w.u64(state.step);
+    w.u64(static_cast<std::uint64_t>(state.epoch));
+    w.u64(state.dataCount);
+    w.u64(state.dataHash);
+    w.u64(state.net.values.size());
+    w.floats(state.net.values);
+    w.floats(state.m);
+    w.floats(state.v);
+    w.u64(fnv1a(w.bytes.data(), w.bytes.size()));
+    const std::string temporary = path + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(w.bytes.data(), 1, w.bytes.size(), out) == w.bytes.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot write the checkpoint";
+        return false;
+    }
+    return true;
+}
+
+bool loadCheckpoint(const std::string& path, TrainState& state, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        error = path + ": cannot open";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(in);
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), CheckpointMagic, 8) != 0) {
+        error = path + ": not a checkpoint";
+        return false;
+    }
+    Reader check{bytes, bytes.size() - 8};
+    if (fnv1a(bytes.data(), bytes.size() - 8) != check.u64()) {
+        error = path + ": checksum mismatch (damaged checkpoint)";
+        return false;
+    }
+    Reader r{bytes, 8};
+    if (r.u64() != CheckpointVersion) {
+        error = path + ": unknown checkpoint version";
+        return false;
+    }
+    TrainState loaded;
+    readSettings(r, loaded.settings);
+    loaded.step = r.u64();
+    loaded.epoch = static_cast<int>(r.u64());
+    loaded.dataCount = r.u64();
+    loaded.dataHash = r.u64();
+    const std::uint64_t count = r.u64();
+    const TrainSettings& s = loaded.settings;
+    if (!r.ok || s.hidden < NetMinHidden || s.hidden > NetMaxHidden || static_cast<std::uint32_t>(s.activation) > 1) {
+        error = path + ": damaged settings";
+        return false;
+    }
+    loaded.net = makeFloatNet(s.hidden, s.activation);
+    if (count != loaded.net.size()) {
+        error = path + ": value count does not match the network's shape";
+        return false;
+    }
+    r.floats(loaded.net.values, count);
+    r.floats(loaded.m, count);
+    r.floats(loaded.v, count);
+    if (!r.ok || r.at != bytes.size() - 8) {
+        error = path + ": truncated or overlong checkpoint";
+        return false;
+    }
+    state = std::move(loaded);
+    return true;
+}
+
+std::string activationName(Activation activation) { return activation == Activation::CReLU ? "crelu" : "screlu"; }
+
+std::string scheduleText(const TrainSettings& s) {
+    char text[160];
+    if (s.schedule == Schedule::Step)
+        std::snprintf(text, sizeof text, "step: lr %g, x%g every %d epochs", s.lr, s.gamma, s.stepEvery);
+    else
+        std::snprintf(text, sizeof text, "cosine: lr %g to %g", s.lr, s.lrEnd);
+    std::string result = text;
+    if (s.warmupBatches > 0) result += ", warm-up " + std::to_string(s.warmupBatches) + " batches";
+    return result;
+}
