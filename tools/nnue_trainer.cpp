@@ -19,6 +19,7 @@ constexpr double Beta2 = 0.999;
 constexpr double Epsilon = 1e-8;
 constexpr char CheckpointMagic[8] = {'V', 'Y', 'R', 'T', 'R', 'A', 'I', 'N'};
 constexpr std::uint32_t CheckpointVersion = 1;
+constexpr std::size_t HeldOutRun = 256;  // consecutive records held out together: a few games' worth
 
 double uniform(std::uint64_t& state) { return static_cast<double>(splitMix(state) >> 11) * 0x1.0p-53; }
 
@@ -185,16 +186,18 @@ void readSettings(Reader& r, TrainSettings& s) {
 }  // namespace
 
 TrainData splitTrainData(std::vector<DataRecord> records, std::uint64_t seed) {
+    // Whole runs of consecutive records are held out, not single ones: data files keep a game's positions
+    // together, and a position whose neighbours of the same game were trained on would flatter the
+    // held-out figures, the result's most of all.
+    const std::size_t n = records.size();
+    const std::size_t run = std::clamp<std::size_t>(n / 100, 1, HeldOutRun);
+    std::vector<std::uint32_t> runs((n + run - 1) / run);
+    for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<std::uint32_t>(i);
+    shuffleIndices(runs, seed ^ 0x5EED0F4E1D0u);
+    std::vector<bool> held(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size() / 10; ++i) held[runs[i]] = true;
     TrainData data;
-    std::vector<std::uint32_t> order(records.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    shuffleIndices(order, seed ^ 0x5EED0F4E1D0u);
-    const std::size_t held = order.size() / 10;
-    data.heldOut.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(held));
-    data.training.assign(order.begin() + static_cast<std::ptrdiff_t>(held), order.end());
-    // Sorted, so the epochs' shuffles and the held-out sums do not depend on how the split was drawn.
-    std::sort(data.heldOut.begin(), data.heldOut.end());
-    std::sort(data.training.begin(), data.training.end());
+    for (std::size_t i = 0; i < n; ++i) (held[i / run] ? data.heldOut : data.training).push_back(static_cast<std::uint32_t>(i));
     data.records = std::move(records);
     return data;
 }
@@ -236,10 +239,14 @@ double learningRate(const TrainSettings& s, int epoch, std::size_t batch, std::s
     return rate;
 }
 
-double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
-                const std::vector<std::uint32_t>& indices, int threads) {
-    if (indices.empty()) return 0;
-    std::vector<double> sums(static_cast<std::size_t>(threads), 0.0);
+LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
+                        const std::vector<std::uint32_t>& indices, int threads) {
+    if (indices.empty()) return {};
+    std::vector<LossFigures> sums(static_cast<std::size_t>(threads));
+    TrainSettings byScore = settings;
+    byScore.lambda = 0;
+    TrainSettings byResult = settings;
+    byResult.lambda = 1;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
@@ -249,23 +256,37 @@ double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::v
             const std::size_t to = n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
             int white[DataMaxPieces];
             int black[DataMaxPieces];
-            double sum = 0;
+            LossFigures sum;
             for (std::size_t i = from; i < to; ++i) {
                 const DataRecord& r = records[indices[i]];
                 const int count = featureIndices(r, white, black);
                 const bool blackToMove = recordBlackToMove(r);
-                const float out = floatForward(net, blackToMove ? black : white, blackToMove ? white : black, count,
-                                               scratch.acc.data());
-                const double error = sigmoid(out) - target(r, settings);
-                sum += error * error;
+                const double p = sigmoid(floatForward(net, blackToMove ? black : white, blackToMove ? white : black,
+                                                      count, scratch.acc.data()));
+                const double blend = p - target(r, settings);
+                const double score = p - target(r, byScore);
+                const double result = p - target(r, byResult);
+                sum.blend += blend * blend;
+                sum.score += score * score;
+                sum.result += result * result;
             }
             sums[static_cast<std::size_t>(t)] = sum;
         });
     }
     for (std::thread& thread : pool) thread.join();
-    double total = 0;
-    for (const double sum : sums) total += sum;
-    return total / static_cast<double>(indices.size());
+    LossFigures total;
+    for (const LossFigures& sum : sums) {
+        total.blend += sum.blend;
+        total.score += sum.score;
+        total.result += sum.result;
+    }
+    const double n = static_cast<double>(indices.size());
+    return {total.blend / n, total.score / n, total.result / n};
+}
+
+double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
+                const std::vector<std::uint32_t>& indices, int threads) {
+    return lossFigures(net, settings, records, indices, threads).blend;
 }
 
 double lossGradient(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,

@@ -42,7 +42,8 @@ struct TrainData {
     std::vector<std::uint32_t> heldOut;
 };
 
-// The records split: a tenth (rounded down) held out, chosen by the seed.
+// The records split: a tenth of them held out, chosen by the seed in runs of consecutive records (up to 256),
+// so that positions of one game fall mostly on one side.
 TrainData splitTrainData(std::vector<DataRecord> records, std::uint64_t seed);
 // Count and FNV-1a of every record, so a checkpoint is resumed on the data it was made with.
 std::uint64_t dataFingerprint(const std::vector<DataRecord>& records);
@@ -62,7 +63,13 @@ TrainState startTraining(const TrainSettings& settings, const TrainData& data);
 // The learning rate of batch `batch` (from 0) of epoch `epoch` (from 0).
 double learningRate(const TrainSettings& settings, int epoch, std::size_t batch, std::size_t batchesPerEpoch);
 
-// Mean squared error over the positions `indices` of `records`.
+// Mean squared errors over the positions `indices` of `records`: against the training target, and against
+// its two ends (the score alone, lambda 0; the result alone, lambda 1), which compare runs of any lambda.
+struct LossFigures {
+    double blend = 0, score = 0, result = 0;
+};
+LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
+                        const std::vector<std::uint32_t>& indices, int threads);
 double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
                 const std::vector<std::uint32_t>& indices, int threads);
 

@@ -185,8 +185,9 @@ int train(Options& o) {
     std::printf("data: %zu positions (%zu training, %zu held out) from %s\n", data.records.size(), data.training.size(),
                 data.heldOut.size(), files.c_str());
     std::printf("net: %s\n", settingsText(s).c_str());
-    const double startLoss = meanLoss(state.net, s, data.records, data.heldOut, s.threads);
-    std::printf("epoch %d: held-out %.6f\n", state.epoch, startLoss);
+    const LossFigures startLoss = lossFigures(state.net, s, data.records, data.heldOut, s.threads);
+    std::printf("epoch %d: held-out %.6f (score %.6f, result %.6f)\n", state.epoch, startLoss.blend, startLoss.score,
+                startLoss.result);
     std::fflush(stdout);
     std::ofstream note(o.out + ".txt", o.resume.empty() ? std::ios::trunc : std::ios::app);
     if (o.resume.empty()) note << "data: " << files << " (" << data.records.size() << " positions, " << data.heldOut.size()
@@ -213,14 +214,14 @@ int train(Options& o) {
         const double rate = learningRate(s, state.epoch, 0, batches);
         const double trainingLoss = trainEpoch(state, data, progress);
         const double seconds = secondsSince(epochStart);
-        const double heldOut = meanLoss(state.net, s, data.records, data.heldOut, s.threads);
+        const LossFigures heldOut = lossFigures(state.net, s, data.records, data.heldOut, s.threads);
         const double all = secondsSince(start);
         const double left = all / (state.epoch - firstEpoch) * (s.epochs - state.epoch);
         char line[300];
         std::snprintf(line, sizeof line,
-                      "epoch %d/%d  lr %.6f  training %.6f  held-out %.6f  %.0f positions/s  %.1f s (%.0f s in all, "
-                      "%.0f s left)",
-                      state.epoch, s.epochs, rate, trainingLoss, heldOut,
+                      "epoch %d/%d  lr %.6f  training %.6f  held-out %.6f (score %.6f, result %.6f)  %.0f positions/s  "
+                      "%.1f s (%.0f s in all, %.0f s left)",
+                      state.epoch, s.epochs, rate, trainingLoss, heldOut.blend, heldOut.score, heldOut.result,
                       static_cast<double>(data.training.size()) / seconds, seconds, all, left);
         std::printf("%s\n", line);
         std::fflush(stdout);

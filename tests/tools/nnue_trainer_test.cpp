@@ -187,6 +187,23 @@ TEST(NnueTrainer, RunsRepeatAndResumeBitForBit) {
     std::remove(path.c_str());
 }
 
+// A tenth held out in runs of 256 consecutive records, the same for a seed, another for another seed.
+TEST(NnueTrainer, HeldOutTenthIsDrawnInRunsBySeed) {
+    const std::vector<DataRecord> records(100000);
+    const TrainData a = splitTrainData(records, 1);
+    EXPECT_EQ(a.heldOut, splitTrainData(records, 1).heldOut);
+    EXPECT_NE(a.heldOut, splitTrainData(records, 2).heldOut);
+    EXPECT_NEAR(static_cast<double>(a.heldOut.size()), 10000.0, 300.0);
+    EXPECT_EQ(a.heldOut.size() + a.training.size(), records.size());
+    std::vector<int> side(records.size(), 0);
+    for (const std::uint32_t i : a.heldOut) side[i] += 1;
+    for (const std::uint32_t i : a.training) side[i] += 2;
+    for (std::size_t i = 0; i < side.size(); ++i) {
+        ASSERT_TRUE(side[i] == 1 || side[i] == 2) << i;  // each record on exactly one side
+        ASSERT_EQ(side[i], side[i / 256 * 256]) << i;    // ... the side of its run
+    }
+}
+
 TEST(NnueTrainer, LearningRateFollowsTheSchedule) {
     TrainSettings s;
     s.lr = 0.001;
