@@ -243,6 +243,8 @@ LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, cons
                         const std::vector<std::uint32_t>& indices, int threads) {
     if (indices.empty()) return {};
     std::vector<LossFigures> sums(static_cast<std::size_t>(threads));
+    std::vector<float> outputs(indices.size());
+    std::vector<float> results(indices.size());
     TrainSettings byScore = settings;
     byScore.lambda = 0;
     TrainSettings byResult = settings;
@@ -261,8 +263,10 @@ LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, cons
                 const DataRecord& r = records[indices[i]];
                 const int count = featureIndices(r, white, black);
                 const bool blackToMove = recordBlackToMove(r);
-                const double p = sigmoid(floatForward(net, blackToMove ? black : white, blackToMove ? white : black,
-                                                      count, scratch.acc.data()));
+                outputs[i] = floatForward(net, blackToMove ? black : white, blackToMove ? white : black, count,
+                                          scratch.acc.data());
+                results[i] = static_cast<float>(target(r, byResult));
+                const double p = sigmoid(outputs[i]);
                 const double blend = p - target(r, settings);
                 const double score = p - target(r, byScore);
                 const double result = p - target(r, byResult);
@@ -281,7 +285,36 @@ LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, cons
         total.result += sum.result;
     }
     const double n = static_cast<double>(indices.size());
-    return {total.blend / n, total.score / n, total.result / n};
+    const auto scaledError = [&](double scale) {
+        double sum = 0;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            const double error = sigmoid(scale * outputs[i]) - results[i];
+            sum += error * error;
+        }
+        return sum / n;
+    };
+    // Golden-section search: the error is unimodal in the scale for any sensible network.
+    constexpr double Golden = 0.6180339887498949;
+    double low = 0.05, high = 5.0;
+    double a = high - Golden * (high - low), b = low + Golden * (high - low);
+    double errorA = scaledError(a), errorB = scaledError(b);
+    for (int step = 0; step < 30; ++step) {
+        if (errorA < errorB) {
+            high = b;
+            b = a;
+            errorB = errorA;
+            a = high - Golden * (high - low);
+            errorA = scaledError(a);
+        } else {
+            low = a;
+            a = b;
+            errorA = errorB;
+            b = low + Golden * (high - low);
+            errorB = scaledError(b);
+        }
+    }
+    const double scale = (low + high) / 2;
+    return {total.blend / n, total.score / n, total.result / n, scaledError(scale), scale};
 }
 
 double meanLoss(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,

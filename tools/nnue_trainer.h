@@ -65,8 +65,11 @@ double learningRate(const TrainSettings& settings, int epoch, std::size_t batch,
 
 // Mean squared errors over the positions `indices` of `records`: against the training target, and against
 // its two ends (the score alone, lambda 0; the result alone, lambda 1), which compare runs of any lambda.
+// `scaledResult` is the error against the result of sigmoid(scale * output) at the best scale: how well
+// the output orders positions by their outcome, whatever its scale.
 struct LossFigures {
     double blend = 0, score = 0, result = 0;
+    double scaledResult = 0, scale = 1;
 };
 LossFigures lossFigures(const FloatNet& net, const TrainSettings& settings, const std::vector<DataRecord>& records,
                         const std::vector<std::uint32_t>& indices, int threads);

@@ -101,8 +101,9 @@ bool parseArguments(int argc, char** argv, Options& o) {
                 ok = parseNumber(value, 1, 1 << 24, x);
                 s.batch = static_cast<int>(x);
             } else if (name == "--seed") {
-                ok = parseNumber(value, 0, 1e18, x);
-                s.seed = static_cast<std::uint64_t>(x);
+                char* end = nullptr;
+                s.seed = std::strtoull(value, &end, 10);
+                ok = *value >= '0' && *value <= '9' && *end == '\0';
             } else return false;
         }
         if (!ok) {
@@ -186,8 +187,8 @@ int train(Options& o) {
                 data.heldOut.size(), files.c_str());
     std::printf("net: %s\n", settingsText(s).c_str());
     const LossFigures startLoss = lossFigures(state.net, s, data.records, data.heldOut, s.threads);
-    std::printf("epoch %d: held-out %.6f (score %.6f, result %.6f)\n", state.epoch, startLoss.blend, startLoss.score,
-                startLoss.result);
+    std::printf("epoch %d: held-out %.6f (score %.6f, result %.6f, scaled %.6f at %.3f)\n", state.epoch,
+                startLoss.blend, startLoss.score, startLoss.result, startLoss.scaledResult, startLoss.scale);
     std::fflush(stdout);
     std::ofstream note(o.out + ".txt", o.resume.empty() ? std::ios::trunc : std::ios::app);
     if (o.resume.empty()) note << "data: " << files << " (" << data.records.size() << " positions, " << data.heldOut.size()
@@ -217,11 +218,12 @@ int train(Options& o) {
         const LossFigures heldOut = lossFigures(state.net, s, data.records, data.heldOut, s.threads);
         const double all = secondsSince(start);
         const double left = all / (state.epoch - firstEpoch) * (s.epochs - state.epoch);
-        char line[300];
+        char line[400];
         std::snprintf(line, sizeof line,
-                      "epoch %d/%d  lr %.6f  training %.6f  held-out %.6f (score %.6f, result %.6f)  %.0f positions/s  "
-                      "%.1f s (%.0f s in all, %.0f s left)",
+                      "epoch %d/%d  lr %.6f  training %.6f  held-out %.6f (score %.6f, result %.6f, scaled %.6f at "
+                      "%.3f)  %.0f positions/s  %.1f s (%.0f s in all, %.0f s left)",
                       state.epoch, s.epochs, rate, trainingLoss, heldOut.blend, heldOut.score, heldOut.result,
+                      heldOut.scaledResult, heldOut.scale,
                       static_cast<double>(data.training.size()) / seconds, seconds, all, left);
         std::printf("%s\n", line);
         std::fflush(stdout);

@@ -86,8 +86,11 @@ TEST(NnueTrainer, RecoversAKnownFunctionOfThePieces) {
         TrainState state = startTraining(s, data);
         const double before = meanLoss(state.net, s, data.records, data.heldOut, 2);
         while (state.epoch < s.epochs) trainEpoch(state, data, nullptr);
-        const double after = meanLoss(state.net, s, data.records, data.heldOut, 2);
+        const LossFigures figures = lossFigures(state.net, s, data.records, data.heldOut, 2);
+        const double after = figures.blend;
         EXPECT_LT(after, before / 500) << before;
+        EXPECT_EQ(figures.blend, figures.score);  // lambda 0
+        EXPECT_LE(figures.scaledResult, figures.result);  // the best scale does at least as well as 1
 
         // Held-out positions within 400 cp, where the loss's curve is steep enough to see centipawns.
         const QuantNet quant = quantize(state.net, s.qa, s.qb, s.scale);
