@@ -56,6 +56,7 @@ struct SearchRequest {
     TimeBudget time;                     // from planMove; the default has no time limit
     int depth = MaxPly;                  // iterations, in plies; think always completes the first
     std::uint64_t nodes = 0;             // nodes of the engine's own thread; 0: no limit
+    std::uint64_t softNodes = 0;         // no iteration starts once the engine's thread has this many; 0: none
     int mate = 0;                        // moves: stop once a mate in this many or fewer is proved; 0: none
     int lines = 1;                       // best lines to report (the selective search; classic: one)
     int threads = 1;                     // the selective search's threads, 1 to MaxSearchThreads
