@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "data_record.h"
+#include "eval/eval.h"
 #include "datagen.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct Options {
     std::uint64_t games = 1000;
     std::uint64_t seed = 1;
     int workers = 0;
+    std::string network;  // a network file the engine evaluates with; empty: the default evaluation
     DatagenSettings settings;
     bool hardNodesGiven = false;
 };
@@ -64,6 +66,7 @@ bool parseArguments(int argc, char** argv, Options& o) {
         else if (name == "--games" && numeric && number > 0) o.games = number;
         else if (name == "--seed" && numeric) o.seed = number;
         else if (name == "--workers" && numeric && number >= 1 && number <= 256) o.workers = static_cast<int>(number);
+        else if (name == "--network") o.network = value;
         else if (name == "--nodes" && numeric && number >= 100) s.nodes = number;
         else if (name == "--hard-nodes" && numeric && number >= 100) {
             s.hardNodes = number;
@@ -116,7 +119,8 @@ std::string settingsLine(const Options& o, const std::vector<std::string>& openi
                   o.format.c_str(), o.seed, s.nodes, s.hardNodes, s.randomMin, s.randomMax, s.skipPlies, s.winScore,
                   s.winPlies, s.drawScore, s.drawPlies, s.drawAfter, s.maxPlies, s.scoreBound,
                   s.quiescenceFilter ? "on" : "off", openings.size(), hash);
-    return text;
+    // The network is part of what the games depend on: its description holds its checksum.
+    return o.network.empty() ? std::string(text) : std::string(text) + " " + networkDescription();
 }
 
 // A game in the output's form.
@@ -157,6 +161,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The engine evaluates with the network when one is named; false, with a message, for a file it refuses.
+bool useNetwork(const Options& o) {
+    if (o.network.empty()) return true;
+    std::string why;
+    if (!loadNetworkFile(o.network.c_str(), why)) {
+        std::fprintf(stderr, "vyr-datagen: %s\n", why.c_str());
+        return false;
+    }
+    setNetworkEnabled(true);
+    return true;
+}
+
 // A worker's message per game: game index (8 bytes), positions (4), byte count (4), the bytes.
 constexpr std::size_t MessageHead = 16;
 
@@ -165,6 +181,7 @@ constexpr std::size_t MessageHead = 16;
     std::FILE* discard = std::freopen("/dev/null", "w", stdout);  // the searches' thinking lines
     (void)discard;
     prepareDatagen();
+    useNetwork(o);
     std::uint64_t g = first + static_cast<std::uint64_t>(worker);
     for (; g < o.games; g += static_cast<std::uint64_t>(workers)) {
         const std::uint64_t seed = gameSeed(o.seed, g);
@@ -246,7 +263,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parseArguments(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: vyr-datagen --out FILE [--games N] [--seed S] [--workers 1-256] [--openings FILE]\n"
+                     "usage: vyr-datagen --out FILE [--games N] [--seed S] [--workers 1-256] [--openings FILE] [--network FILE]\n"
                      "                   [--format bin|text|epd] [--nodes N>=100] [--hard-nodes N>=nodes]\n"
                      "                   [--random-plies A[-B]] [--skip-plies N] [--win-score S] [--win-plies N]\n"
                      "                   [--draw-score S] [--draw-plies N] [--draw-after PLY] [--max-plies N]\n"
@@ -258,6 +275,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyr-datagen: no openings in %s\n", o.openings.c_str());
         return 2;
     }
+    if (!useNetwork(o)) return 2;
     const std::string settings = settingsLine(o, openings);
     Written done;
     if (!continueFile(o, settings, done)) return 2;

@@ -150,7 +150,8 @@ TEST(Datagen, TheFileDoesNotDependOnWorkersOrRestarts) {
     std::remove((base + "3.games").c_str());
     EXPECT_EQ(run("--games 8 --format text --workers 1" + common + base + "3"), 2);
     for (const char* bad : {"--games 0 --out x", "--nodes 10 --out x", "--games 2", "--workers",
-                            "--random-plies 5-2 --out x", "--format csv --out x", "--nodes 5000 --hard-nodes 1000 --out x"}) {
+                            "--random-plies 5-2 --out x", "--format csv --out x", "--nodes 5000 --hard-nodes 1000 --out x",
+                            "--network /nonexistent.nnue --out x"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(run(bad), 2);
     }
