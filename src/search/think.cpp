@@ -181,6 +181,8 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", rootState.iteration + 1, stats.selDepth,
                         static_cast<int>(progressTime / 10), i - begin + 1, end - begin, text);
         }
+        if (searchParams.histories != 0)
+            searchStack[1].moved = pieceTo(position.side, position.board[move.from].piece, move.to);
         if (!makeMove(move)) {
             move.score = -Infinity;
             continue;
