@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
 #include "driver/options.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "movegen/movegen.h"
@@ -106,7 +108,9 @@ static bool commandXboard(InterpreterState& state, const char*) {
 static bool commandProtover(InterpreterState& state, const char* arguments) {
     state.xboard = true;
     readNumber(arguments, state.numberArg);
+    std::fputs("feature ping=1\n", stdout);
     std::fputs("feature setboard=1\n", stdout);
+    std::fputs("feature myname=\"VYR " VYR_VERSION "\"\n", stdout);
     std::fputs("feature smp=1\n", stdout);
     printXboardOptions();
     std::fputs("feature done=1\n", stdout);
@@ -184,7 +188,34 @@ static bool commandRemove(InterpreterState&, const char*) {
     return true;
 }
 
+// Protocol lines that need no answer: the GUI's replies to the features (accepted, rejected), what it tells
+// of the opponent (name, rating, computer, ics), and GNU Chess's random.
 static bool commandNothing(InterpreterState&, const char*) { return true; }
+
+// Every earlier line has been carried out when this one is read, so the answer can go at once. The GUI
+// pairs the answer with its question by the text, which comes back as it was sent.
+static bool commandPing(InterpreterState&, const char* arguments) {
+    const std::string_view number = trimmed(arguments);
+    std::printf("pong%s%.*s\n", number.empty() ? "" : " ", static_cast<int>(number.size()), number.data());
+    std::fflush(stdout);  // also read during a ponder search or an analysis, which flush only their own lines
+    return true;
+}
+
+// The game is over: the engine waits for the GUI's next game instead of moving in this one.
+static bool commandResult(InterpreterState& state, const char*) {
+    state.engineSide = GameOver;
+    return true;
+}
+
+static bool commandPost(InterpreterState& state, const char*) {
+    state.post = true;
+    return true;
+}
+
+static bool commandNopost(InterpreterState& state, const char*) {
+    state.post = false;
+    return true;
+}
 
 static bool commandSay(InterpreterState&, const char*) {
     engineSettings.sayMode = 2;
@@ -349,8 +380,8 @@ static constexpr Command commands[] = {
     {"hint", commandHint},
     {"undo", commandUndo},
     {"remove", commandRemove},
-    {"post", commandNothing},
-    {"nopost", commandNothing},
+    {"post", commandPost},
+    {"nopost", commandNopost},
     {"say", commandSay},
     {"nosay", commandNosay},
     {"book", commandBook},
@@ -379,6 +410,13 @@ static constexpr Command commands[] = {
     {"phist", commandPhist},
     {"classic", commandClassic},
     {"option", commandOption},
+    {"ping", commandPing},
+    {"result", commandResult},
+    {"accepted", commandNothing},
+    {"rejected", commandNothing},
+    {"name", commandNothing},
+    {"rating", commandNothing},
+    {"ics", commandNothing},
 };
 
 const Command* findCommand(const char* word, std::size_t length) {

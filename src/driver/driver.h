@@ -30,6 +30,7 @@ struct InterpreterState {
     Move currentMove = EmptyMove;
     int numberArg = 0;
     bool xboard = false;  // a GUI announced the xboard protocol: `analyze` runs until `exit`
+    bool post = true;     // thinking lines are printed (`post`, the default) or not (`nopost`)
     bool ponder = false;  // `hard`: under xboard the engine thinks on the opponent's time
     Move expectedReply = EmptyMove;  // the reply the engine's last search expects, for pondering
 };

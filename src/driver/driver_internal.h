@@ -45,6 +45,12 @@ void deferLine(const char* line);
 bool takeDeferredLine(char* buffer, int size);
 bool hasDeferredLine();
 
+// The thinking-line hook of an interpreter search: the search's own lines at the console, xboard's mate
+// scores after the handshake, nothing after nopost (thinking.cpp).
+IterationReport interpreterThinking(const InterpreterState& state);
+// The thinking line of a book move about to be played, for xboard with posting on; nothing otherwise.
+void printBookLine(const InterpreterState& state, const Move& move);
+
 // The evaluation term by term, ending with the value `eval` prints (eval_trace.cpp).
 void printEvalTrace();
 

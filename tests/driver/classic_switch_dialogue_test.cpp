@@ -151,6 +151,9 @@ struct ReplyCase {
 
 // Setting the switch answers nothing, so a scripted dialogue only gains its line; the plain word reports.
 TEST(ClassicSwitchDialogue, TheSwitchIsSilentAndReportsItsState) {
+    // The handshake's features with the checkbox ticked.
+    std::string classicFeatures = xboardFeatures;
+    classicFeatures.replace(classicFeatures.find("Classic -check 0"), 16, "Classic -check 1");
     const ReplyCase cases[] = {
         {"classic\n", "classic off\n"},
         {"classic on\n", ""},
@@ -171,7 +174,7 @@ TEST(ClassicSwitchDialogue, TheSwitchIsSilentAndReportsItsState) {
         {"option Classic=1\n", ""},
         {"option Classic=1\nclassic\n", "classic on\n"},
         {"classic on\noption Classic=0\nclassic\n", "classic off\n"},
-        {"option Classic=1\nprotover 2\n", "feature setboard=1\nfeature smp=1\nfeature option=\"Classic -check 1\"\nfeature done=1\n"},
+        {"option Classic=1\nprotover 2\n", classicFeatures},
         {"option Classic=1\noption Classic=0\nprotover 2\n", xboardFeatures},
         // Options the engine never announced, or a value it cannot read: answered as any unknown line.
         {"option Classic=2\nclassic\n", unknown + "classic off\n"},

@@ -87,6 +87,13 @@ TEST(EngineTurnDialogue, TheLineThatStoppedTheSearchIsReadAfterwards) {
     EXPECT_TRUE(matchesPattern(moves, "move ~\n~ b KQkq -\n")) << moves;
 }
 
+// A ping while the engine thinks on its own move is answered after the move, as the protocol asks.
+TEST(EngineTurnDialogue, PingDuringTheSearchIsAnsweredAfterTheMove) {
+    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnobook\nst 30\ngo\nping 5\n", {smallIni}, 10);
+    const std::string moves = withoutThinking(run.output);
+    EXPECT_TRUE(matchesPattern(moves, "\n" + xboardFeatures + "move ~\npong 5\n")) << moves;
+}
+
 TEST(EngineTurnDialogue, SearchCommands) {
     EXPECT_EQ(reply("eval\n"), "0\n");
     EXPECT_EQ(reply("setboard 4k3/8/8/8/8/8/8/R3K3 b - -\neval\n").substr(0, 1), "-");
