@@ -2,6 +2,7 @@
 // the pieces of the batch jobs that their tests reach.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -100,6 +101,10 @@ struct GoLimits {
     std::uint64_t nodes = 0;
     bool infinite = false;
     bool ponder = false;  // the position holds the expected reply; the clocks count from ponderhit
+    int mate = 0;         // moves: stop once a mate in this many or fewer is proved; 0 none
+    bool searchMovesGiven = false;  // `searchmoves` came, whether or not it named a legal move
+    int searchMoveCount = 0;        // its legal moves; 0: every root move is searched
+    std::array<Move, MaxRootMoves> searchMoves{};
 };
 
 // What the GUI said while a search ran.
@@ -114,7 +119,14 @@ struct UciSearchControl {
 extern UciSearchControl uciControl;
 
 // go's arguments; a word it does not know, or a number missing, is reported in an info string and skipped.
+// The moves of `searchmoves` are looked up in the current position's root list; one that is not legal
+// there is reported and left out.
 GoLimits readGoLimits(const char* arguments);
+// Coordinate text as a GUI sends it: four characters, or five with the promotion letter.
+bool looksLikeUciMove(std::string_view word);
+// The move of the current list that the text names, a promotion with its letter and no other move with
+// one; false when there is none. The move may still leave the king in check.
+bool uciMoveInList(std::string_view word, Move& move);
 // The clock these limits describe with `side` to move: movetime as a fixed time, the clocks (sudden death,
 // or a period of movestogo moves, with the increment), no clock for the rest.
 Clock goClock(const GoLimits& limits, int side);

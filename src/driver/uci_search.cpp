@@ -36,6 +36,44 @@ void printWord(const char* format, std::string_view word) {
     std::printf(format, static_cast<int>(word.size()), word.data());
 }
 
+// "mate N": a mate in at most N moves ends the search once it is proved; N counts from 1.
+void readMateLimit(const char*& cursor, GoLimits& limits) {
+    int moves = 0;
+    if (!readNumber(cursor, moves)) {
+        std::printf("info string go mate needs a number\n");
+    } else if (moves < 1) {
+        std::printf("info string go mate takes a number of moves from 1, not %d; ignored\n", moves);
+    } else {
+        limits.mate = moves;
+    }
+}
+
+// "searchmoves M1 M2 ...": the words that look like moves, up to the next word that does not. The root
+// list is the current position's, as the position command and every search leave it.
+void readSearchMoves(const char*& cursor, GoLimits& limits) {
+    limits.searchMovesGiven = true;
+    for (;;) {
+        const char* before = cursor;
+        const std::string_view word = nextWord(cursor);
+        if (!looksLikeUciMove(word)) {
+            cursor = before;  // the next limit, or the end
+            return;
+        }
+        Move move = EmptyMove;
+        const bool legal = uciMoveInList(word, move) && makeMove(move);
+        if (!legal) {
+            printWord("info string go searchmoves %.*s is not a legal move; ignored\n", word);
+            continue;
+        }
+        unmakeMove();
+        bool named = false;  // a move named twice is searched once
+        for (int k = 0; k < limits.searchMoveCount; ++k)
+            named = named || sameMove(limits.searchMoves[static_cast<std::size_t>(k)], move);
+        if (!named && limits.searchMoveCount < MaxRootMoves)
+            limits.searchMoves[static_cast<std::size_t>(limits.searchMoveCount++)] = move;
+    }
+}
+
 // -- the search's hooks while a UCI search runs -------------------------------------------------------------
 
 bool pollUciInput() {
@@ -110,6 +148,15 @@ bool bookMove(Move& move) {
     return true;
 }
 
+// A GUI shows the pv of an info line as the engine's line and an info string as its message. They go on
+// lines of their own: many GUIs take all that follows `pv` for the variation, a string included.
+void reportBookMove(const Move& move) {
+    char text[MoveTextSize];
+    coordinateText(move, text);
+    std::printf("info depth 1 score cp 0 time 0 nodes 0 pv %s\n", text);
+    std::printf("info string book move\n");
+}
+
 // The reply the variation expects to `best`, when the variation starts with it and the reply is legal.
 bool ponderMove(const Move& best, Move& reply) {
     if (pv.length[1] <= 2 || !sameMove(pv.moves[1][1], best)) return false;
@@ -156,6 +203,9 @@ Move searchWithLimits(const GoLimits& limits) {
     if (!limits.ponder) request.time = budget;
     request.depth = limits.depth >= 0 ? std::max(limits.depth, 1) : MaxPly;
     request.nodes = limits.nodes;
+    request.mate = limits.mate;
+    request.searchMoveCount = limits.searchMoveCount;
+    request.searchMoves = limits.searchMoves;
     request.lines = engineSettings.lines;
     request.threads = engineSettings.threads;
     request.hooks.inputPoll = pollUciInput;
@@ -210,11 +260,17 @@ GoLimits readGoLimits(const char* arguments) {
             limits.infinite = true;
         } else if (word == "ponder") {
             limits.ponder = true;
+        } else if (word == "mate") {
+            readMateLimit(cursor, limits);
+        } else if (word == "searchmoves") {
+            readSearchMoves(cursor, limits);
         } else {
             printWord("info string go %.*s is not supported; ignored\n", word);
         }
     }
     limits.movesToGo = std::min(limits.movesToGo, MaxMovesToGo);
+    if (limits.searchMovesGiven && limits.searchMoveCount == 0)
+        std::printf("info string go searchmoves names no legal move; every move is searched\n");
     return limits;
 }
 
@@ -224,8 +280,11 @@ bool uciGo(const char* arguments, bool useBook) {
     uciControl.infinite = limits.infinite;
     uciControl.pondering = limits.ponder;
     Move best = EmptyMove;
-    const bool fromBook = useBook && !limits.infinite && !limits.ponder && bookMove(best);
-    if (!fromBook) best = searchWithLimits(limits);
+    // An analysis, a ponder search, a mate search and a choice among given moves all want a search.
+    const bool searchWanted = limits.infinite || limits.ponder || limits.mate > 0 || limits.searchMovesGiven;
+    const bool fromBook = useBook && !searchWanted && bookMove(best);
+    if (fromBook) reportBookMove(best);
+    else best = searchWithLimits(limits);
     // An infinite search answers only after stop, a ponder search only after stop or ponderhit, even when
     // either has finished early.
     while ((limits.infinite || uciControl.pondering) && !uciControl.stop) readInputDuringSearch(true);

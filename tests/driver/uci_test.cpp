@@ -15,6 +15,7 @@
 #include "hash/hash.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "movegen/movegen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -342,6 +343,8 @@ TEST(Uci, GoTimeFollowsTheEnginesAllocation) {
 }
 
 TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
+    startForTests();
+    startRootList();  // searchmoves are looked up in the start position's list
     GoLimits limits = readGoLimits(" depth 7 nodes 123456789012 infinite movestogo 99999 \r\n");
     EXPECT_EQ(limits.depth, 7);
     EXPECT_EQ(limits.nodes, 123456789012u);
@@ -350,17 +353,19 @@ TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
     EXPECT_EQ(limits.wtime, -1);
     EXPECT_EQ(limits.moveTime, -1);
 
-    const std::string output = captureStdout([&] { limits = readGoLimits("ponder wtime x depth 3 nodes mate 2"); });
+    const std::string output =
+        captureStdout([&] { limits = readGoLimits("ponder wtime x depth 3 nodes mate 2 searchmoves e2e4 e2e4 x"); });
     EXPECT_EQ(output,
               "info string go wtime needs a number\n"
               "info string go x is not supported; ignored\n"
               "info string go nodes needs a number\n"
-              "info string go mate is not supported; ignored\n"
-              "info string go 2 is not supported; ignored\n");
+              "info string go x is not supported; ignored\n");
     EXPECT_EQ(limits.depth, 3);
     EXPECT_EQ(limits.wtime, -1);
     EXPECT_EQ(limits.nodes, 0u);
     EXPECT_TRUE(limits.ponder);
+    EXPECT_EQ(limits.mate, 2);
+    EXPECT_EQ(limits.searchMoveCount, 1);  // named twice, searched once
 }
 
 }  // namespace
