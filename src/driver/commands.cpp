@@ -99,6 +99,7 @@ static bool commandHelp(InterpreterState&, const char*) {
 
 static bool commandXboard(InterpreterState& state, const char*) {
     state.xboard = true;
+    startProtocolLog();
     std::fputs("\n", stdout);
     return true;
 }
@@ -107,6 +108,7 @@ static bool commandXboard(InterpreterState& state, const char*) {
 // engine settings, which answers with "option NAME=VALUE".
 static bool commandProtover(InterpreterState& state, const char* arguments) {
     state.xboard = true;
+    startProtocolLog();
     readNumber(arguments, state.numberArg);
     std::fputs("feature ping=1\n", stdout);
     std::fputs("feature setboard=1\n", stdout);

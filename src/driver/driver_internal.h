@@ -84,6 +84,17 @@ void setClassicSearch(bool classic);
 bool commandClassic(InterpreterState& state, const char* arguments);
 bool commandOption(InterpreterState& state, const char* arguments);
 
+// The session's log (session_log.cpp). chooseLog: the file the command line or the option Log File names
+// ("" or "<empty>": none), kept under every protocol; false, with `error` saying why and the log unchanged,
+// when it cannot be opened. startConsoleLog: the console's own log.txt, unless the log was decided already.
+// startProtocolLog: a protocol's session, which writes no log unless one was chosen. logPath: the file
+// written now, empty for none.
+bool chooseLog(std::string_view path, std::string& error);
+void startConsoleLog();
+void startProtocolLog();
+const std::string& logPath();
+void closeLog();
+
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
 

@@ -129,6 +129,10 @@ bool setClassic(std::string_view text, std::string& error) {
     return true;
 }
 
+// "" and "<empty>" stand for no log.
+std::string logFileValue() { return logPath().empty() ? "<empty>" : logPath(); }
+bool setLogFile(std::string_view text, std::string& error) { return chooseLog(text, error); }
+
 constexpr OptionRow rows[] = {
     {"Hash", OptionType::Spin, 1, MaxHashMegabytes, ListedUci, hashValue, setHash},
     {"Threads", OptionType::Spin, 1, MaxSearchThreads, ListedUci, threadsValue, setThreads},
@@ -137,6 +141,7 @@ constexpr OptionRow rows[] = {
     {"OwnBook", OptionType::Check, 0, 0, ListedUci, ownBookValue, setOwnBook},
     {"PersonalityFile", OptionType::String, 0, 0, ListedUci, personalityFileValue, setPersonalityFile},
     {"Classic", OptionType::Check, 0, 0, ListedBoth, classicValue, setClassic},
+    {"Log File", OptionType::String, 0, 0, ListedBoth, logFileValue, setLogFile},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

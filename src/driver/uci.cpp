@@ -263,6 +263,7 @@ void runUci(bool identityRequested) {
         startupLineOpen = false;
     }
     ignoreInterrupt();
+    startProtocolLog();
     setupPosition(StartFen);
     rememberStartPersonality();
     if (identityRequested) sendIdentity();

@@ -64,13 +64,14 @@ TEST(EngineTurnDialogue, DepthZeroStillPlaysALegalMove) {
 
 TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
     // The GUI's side of a game start: the engine plays Black and answers White's first move at once.
-    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnew\nnobook\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
+    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\noption Log File=log.txt\nnew\nnobook\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
                               {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
     const std::string moves = withoutThinking(run.output);
     EXPECT_TRUE(matchesPattern(moves, "\n" + xboardFeatures + "move ~\n")) << moves;
     EXPECT_EQ(moves.size(), ("\n" + xboardFeatures + "move e7e5\n").size()) << moves;
-    // The log holds the new-game marker and the search's time budget and record.
+    // The log (xboard's sessions write one only when asked) holds the new-game marker and the search's time
+    // budget and record.
     const std::string log = readRunFile(run, "log.txt");
     EXPECT_EQ(log.find("\n**** NEW GAME ****\n"), 0u) << log;
     EXPECT_NE(log.find("max_time = 29250 reg_time = 750 ovr_time = 14625 opponents time = 30000 "

@@ -75,7 +75,7 @@ TEST(ThinkingDialogue, NopostSilencesTheLinesAndChangesNothingElse) {
     const std::string search = position + "sd 6\ngo\nforce\n";
     for (const std::string& start : {std::string(), handshake}) {
         SCOPED_TRACE(start);
-        const VyrRun run = runVyr({}, start + "nopost\n" + search + "post\n" + search, {smallIni});
+        const VyrRun run = runVyr({"--log", "log.txt"}, start + "nopost\n" + search + "post\n" + search, {smallIni});
         const std::vector<std::string> lines = outputLines(run.output);
         // Nothing between the banner (and the features) and the silent search's move.
         std::size_t firstMove = 0;

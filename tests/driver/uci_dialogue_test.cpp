@@ -25,6 +25,7 @@ const std::string identity =
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
+    "option name Log File type string default <empty>\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",

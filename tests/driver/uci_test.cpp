@@ -220,8 +220,9 @@ TEST(Uci, ClassicOptionSwitchesTheSearch) {
     EXPECT_FALSE(classicSearchInForce());
     const std::string identity = execute("uci\n");
     EXPECT_NE(identity.find(classicOff), std::string::npos);
-    // The last option announced, just before uciok.
-    EXPECT_EQ(identity.substr(identity.size() - classicOff.size() - 6), classicOff + "uciok\n");
+    // Announced once, before uciok.
+    EXPECT_EQ(identity.find(classicOff), identity.rfind(classicOff));
+    EXPECT_LT(identity.find(classicOff), identity.find("uciok\n"));
     EXPECT_EQ(execute("setoption name classic value TRUE\n"), "");
     EXPECT_TRUE(classicSearchInForce());
     EXPECT_EQ(execute("setoption name Classic value maybe\n"),
