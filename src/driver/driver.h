@@ -84,6 +84,7 @@ struct EngineSettings {
     bool pollConsole = true;  // a key waiting stops an interpreter's search; benchmarks and tests switch it off
     int sayMode = 0;      // nonzero: the board at every turn, progress lines and statistics while thinking
     bool ownBook = true;  // UCI's OwnBook; the interpreter has its own book/nobook
+    int moveOverhead = 10;  // Move Overhead: milliseconds every clock's budget keeps back for the GUI's lag
 };
 extern EngineSettings engineSettings;
 

@@ -129,6 +129,27 @@ bool setClassic(std::string_view text, std::string& error) {
     return true;
 }
 
+constexpr int MaxMoveOverhead = 5000;
+
+std::string moveOverheadValue() { return std::to_string(engineSettings.moveOverhead); }
+bool setMoveOverhead(std::string_view text, std::string& error) {
+    int milliseconds = 0;
+    if (!readWholeNumber(trimmed(text), 0, MaxMoveOverhead, milliseconds)) {
+        error = "Move Overhead takes milliseconds from 0 to " + std::to_string(MaxMoveOverhead) + ", not " +
+                quoted(trimmed(text));
+        return false;
+    }
+    engineSettings.moveOverhead = milliseconds;
+    return true;
+}
+
+// A button has no value; whatever text comes with it is no part of the press.
+std::string noValue() { return ""; }
+bool clearHash(std::string_view, std::string&) {
+    resetSearchTables();
+    return true;
+}
+
 // "" and "<empty>" stand for no log.
 std::string logFileValue() { return logPath().empty() ? "<empty>" : logPath(); }
 bool setLogFile(std::string_view text, std::string& error) { return chooseLog(text, error); }
@@ -141,6 +162,8 @@ constexpr OptionRow rows[] = {
     {"OwnBook", OptionType::Check, 0, 0, ListedUci, ownBookValue, setOwnBook},
     {"PersonalityFile", OptionType::String, 0, 0, ListedUci, personalityFileValue, setPersonalityFile},
     {"Classic", OptionType::Check, 0, 0, ListedBoth, classicValue, setClassic},
+    {"Move Overhead", OptionType::Spin, 0, MaxMoveOverhead, ListedBoth, moveOverheadValue, setMoveOverhead},
+    {"Clear Hash", OptionType::Button, 0, 0, ListedBoth, noValue, clearHash},
     {"Log File", OptionType::String, 0, 0, ListedBoth, logFileValue, setLogFile},
 };
 

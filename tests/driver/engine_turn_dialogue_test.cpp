@@ -74,7 +74,8 @@ TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
     // budget and record.
     const std::string log = readRunFile(run, "log.txt");
     EXPECT_EQ(log.find("\n**** NEW GAME ****\n"), 0u) << log;
-    EXPECT_NE(log.find("max_time = 29250 reg_time = 750 ovr_time = 14625 opponents time = 30000 "
+    // The default Move Overhead, 10 ms, comes off the 30 s clock before it is shared out.
+    EXPECT_NE(log.find("max_time = 29241 reg_time = 749 ovr_time = 14620 opponents time = 30000 "
                        "moves_remaining = 79\n"),
               std::string::npos)
         << log;

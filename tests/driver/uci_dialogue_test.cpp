@@ -25,6 +25,8 @@ const std::string identity =
     "option name OwnBook type check default true\n"
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Clear Hash type button\n"
     "option name Log File type string default <empty>\n"
     "uciok\n";
 

@@ -25,6 +25,7 @@ void startForTests() {
     useClassicSearch(true);
     engineSettings = {};
     engineSettings.pollConsole = false;  // the test's own standard input must not stop a search
+    engineSettings.moveOverhead = 0;     // the clock tests pin the time manager's own arithmetic
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");

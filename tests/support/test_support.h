@@ -5,7 +5,7 @@
 #include <string>
 
 // Tables built, book read with a fixed seed, built-in personality, the classic search, small hash tables,
-// start position set up.
+// no move overhead, start position set up.
 void startForTests();
 
 // Sets up a position and fails the calling test if the text is refused.
