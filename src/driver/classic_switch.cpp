@@ -47,17 +47,24 @@ bool commandClassic(InterpreterState&, const char* arguments) {
 // "option NAME=VALUE", as xboard sends the options it was offered from its settings dialog (a button:
 // "option NAME"), and as the console takes them. A name the engine never offered there, or a value it cannot
 // read, is answered like any line the interpreter does not know.
-bool commandOption(InterpreterState&, const char* arguments) {
+bool commandOption(InterpreterState& state, const char* arguments) {
     const std::string_view text = trimmed(arguments);
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const OptionRow* found = findOption(name);
     const OptionRow* row = found != nullptr && (found->listing & ListedXboard) != 0 ? found : nullptr;
-    std::string error;
+    std::string message;
     const bool button = row != nullptr && row->type == OptionType::Button;
     if (row == nullptr || (equals == std::string_view::npos && !button) ||
-        !row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), error)) {
+        !row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), message)) {
         std::fputs(UnknownCommandText, stdout);
+    } else if (!message.empty()) {
+        printNote(state, message);
     }
     return true;
+}
+
+void printNote(const InterpreterState& state, const std::string& note) {
+    // xboard shows a telluser line to its user; the console user reads the plain text.
+    std::printf("%s%s\n", state.xboard ? "telluser " : "", note.c_str());
 }

@@ -113,6 +113,7 @@ static bool commandProtover(InterpreterState& state, const char* arguments) {
     std::fputs("feature ping=1\n", stdout);
     std::fputs("feature setboard=1\n", stdout);
     std::fputs("feature myname=\"VYR " VYR_VERSION "\"\n", stdout);
+    std::fputs("feature memory=1\n", stdout);
     std::fputs("feature smp=1\n", stdout);
     printXboardOptions();
     std::fputs("feature done=1\n", stdout);
@@ -145,6 +146,22 @@ static bool commandEasy(InterpreterState& state, const char*) {
 static bool commandCores(InterpreterState&, const char* arguments) {
     int cores = 0;
     if (readNumber(arguments, cores)) engineSettings.threads = std::clamp(cores, 1, MaxSearchThreads);
+    return true;
+}
+
+// "memory N": the megabytes the GUI lets the engine use. They go to the transposition table, the pawn tables
+// being small beside it; beyond the largest table the largest is taken, as cores takes its most.
+static bool commandMemory(InterpreterState& state, const char* arguments) {
+    int megabytes = 0;
+    const char* cursor = arguments;
+    if (!readNumber(cursor, megabytes) || megabytes < 1) {
+        const std::string_view given = trimmed(arguments);
+        std::printf("Error (memory takes a size in MB from 1 on): memory %.*s\n", static_cast<int>(given.size()),
+                    given.data());
+        return true;
+    }
+    const std::string note = sizeMainTable(std::min(megabytes, MaxHashMegabytes));
+    if (!note.empty()) printNote(state, note);
     return true;
 }
 
@@ -406,6 +423,7 @@ static constexpr Command commands[] = {
     {"computer", commandNothing},
     {"hard", commandHard},
     {"cores", commandCores},
+    {"memory", commandMemory},
     {"easy", commandEasy},
     {"random", commandNothing},
     {"play", commandPlay},

@@ -83,6 +83,9 @@ bool readSwitch(std::string_view word, bool& on);
 void setClassicSearch(bool classic);
 bool commandClassic(InterpreterState& state, const char* arguments);
 bool commandOption(InterpreterState& state, const char* arguments);
+// A note on what a command did instead of what was asked: to xboard's user after the handshake, as plain
+// text at the console.
+void printNote(const InterpreterState& state, const std::string& note);
 
 // The session's log (session_log.cpp). chooseLog: the file the command line or the option Log File names
 // ("" or "<empty>": none), kept under every protocol; false, with `error` saying why and the log unchanged,

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int MaxHashMegabytes = 1024;  // the largest table the hash module allocates
-
 // What a PersonalityFile is laid over: the personality the session started with.
 Personality startPersonality = defaultPersonality;
 bool startPersonalityTaken = false;
@@ -44,17 +42,13 @@ std::string hashValue() {
     return std::to_string(megabytes < 1 ? 1 : megabytes);
 }
 
-bool setHash(std::string_view text, std::string& error) {
+bool setHash(std::string_view text, std::string& message) {
     int megabytes = 0;
     if (!readWholeNumber(text, 1, MaxHashMegabytes, megabytes)) {
-        error = "Hash takes a size from 1 to " + std::to_string(MaxHashMegabytes) + " MB, not " + quoted(text);
+        message = "Hash takes a size from 1 to " + std::to_string(MaxHashMegabytes) + " MB, not " + quoted(text);
         return false;
     }
-    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
-    const std::uint32_t entries = static_cast<std::uint32_t>(megabytes) << 16;
-    std::uint32_t size = 1;
-    while (size * 2 <= entries) size *= 2;
-    if (size - 1 != tt.mask) ttResize(size - 1);
+    message = sizeMainTable(megabytes);
     return true;
 }
 
@@ -211,6 +205,17 @@ const char* uciTypeName(OptionType type) {
 
 }  // namespace
 
+std::string sizeMainTable(int megabytes) {
+    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
+    const std::uint64_t entries = std::uint64_t{static_cast<std::uint32_t>(megabytes)} << 16;
+    std::uint64_t size = 1;
+    while (size * 2 <= entries) size *= 2;
+    const auto wanted = static_cast<std::uint32_t>(size - 1);
+    if (wanted == tt.mask) return "";
+    if (ttResizeWithin(wanted) == wanted) return "";
+    return "not enough memory for a table of " + std::to_string(megabytes) + " MB; Hash is " + hashValue() + " MB";
+}
+
 void rememberStartPersonality() {
     startPersonality = personality;
     startPersonalityTaken = true;
@@ -245,11 +250,11 @@ void printXboardOptions() {
     }
 }
 
-bool setOption(std::string_view name, std::string_view value, std::string& error) {
+bool setOption(std::string_view name, std::string_view value, std::string& message) {
     const OptionRow* row = findOption(name);
     if (row == nullptr) {
-        error = "unknown option " + quoted(name);
+        message = "unknown option " + quoted(name);
         return false;
     }
-    return row->set(value, error);
+    return row->set(value, message);
 }

@@ -112,8 +112,9 @@ void commandSetoption(const char* arguments) {
     }
     const std::string name(trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)}));
     const std::string value = valueStart != nullptr ? std::string(trimmed(valueStart)) : std::string();
-    std::string error;
-    if (!setOption(name, value, error)) std::printf("info string %s\n", error.c_str());
+    std::string message;  // why not, or what was done instead
+    setOption(name, value, message);
+    if (!message.empty()) std::printf("info string %s\n", message.c_str());
 }
 
 // -- the position -------------------------------------------------------------------------------------------

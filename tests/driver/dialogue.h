@@ -16,7 +16,7 @@ inline const std::string badPawnMask = badMaskLine + "Using default pawn hash si
 
 // The answer to protover: the features the engine names, with the classic switch off (the default).
 inline const std::string xboardFeatures = "feature ping=1\nfeature setboard=1\nfeature myname=\"VYR " VYR_VERSION
-                                          "\"\nfeature smp=1\nfeature option=\"Classic -check 0\"\n"
+                                          "\"\nfeature memory=1\nfeature smp=1\nfeature option=\"Classic -check 0\"\n"
                                           "feature option=\"Move Overhead -spin 10 0 5000\"\n"
                                           "feature option=\"Clear Hash -button\"\n"
                                           "feature option=\"Log File -string <empty>\"\nfeature done=1\n";

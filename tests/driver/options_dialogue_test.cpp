@@ -98,3 +98,60 @@ TEST(OptionsDialogue, ClearHashMakesTheNextSearchAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The size the uci answer gives the table, in MB; -1 when it names none.
+long long announcedHash(const std::string& output) {
+    const std::string prefix = "option name Hash type spin default ";
+    const std::size_t at = output.rfind(prefix);
+    return at == std::string::npos ? -1 : std::stoll(output.substr(at + prefix.size()));
+}
+
+// Hash takes up to 32768 MB. Where the memory cannot hold the table asked for, the largest that fits is
+// taken and the GUI told so; the engine searches on. (Here the address space is held to 512 MB; no test
+// allocates a large table for real.)
+TEST(OptionsDialogue, HashTakesTheLargestTableTheMemoryHolds) {
+    const VyrRun small = runVyr({"uci"}, "setoption name Hash value 16\nuci\n", {smallIni});
+    EXPECT_EQ(announcedHash(small.output), 16) << small.output;
+    const VyrRun refused = runVyr({"uci"}, "setoption name Hash value 32769\nuci\n", {smallIni});
+    EXPECT_NE(refused.output.find("info string Hash takes a size from 1 to 32768 MB, not '32769'\n"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(announcedHash(refused.output), 1) << refused.output;  // the small default.ini's table stays
+
+    if (addressSanitizerBuild) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer";
+    const std::uint64_t limit = std::uint64_t{512} << 20;
+    const VyrRun run = runVyr({"uci"},
+                              "setoption name Hash value 32768\nuci\nsetoption name OwnBook value false\n"
+                              "position startpos\ngo depth 4\n",
+                              {smallIni}, 20, limit);
+    EXPECT_EQ(run.exitStatus, 0);
+    const long long got = announcedHash(run.output);
+    EXPECT_GE(got, 64) << run.output;
+    EXPECT_LE(got, 256) << run.output;
+    EXPECT_EQ(run.output.rfind("info string not enough memory for a table of 32768 MB; Hash is " +
+                                   std::to_string(got) + " MB\n",
+                               0),
+              0u)
+        << run.output;
+    EXPECT_NE(run.output.find("\nbestmove "), std::string::npos) << run.output;
+
+    // xboard's memory sizes the same table, with the same note for its user.
+    const VyrRun xboard = runVyr({"xboard"}, "xboard\nprotover 2\nmemory 40000\nmemory 16\n", {smallIni}, 20, limit);
+    EXPECT_NE(xboard.output.find("\ntelluser not enough memory for a table of 32768 MB; Hash is "), std::string::npos)
+        << xboard.output;
+    EXPECT_EQ(xboard.output.find("telluser", xboard.output.find("telluser") + 1), std::string::npos)
+        << xboard.output;  // 16 MB fits: nothing to say
+}
+
+TEST(OptionsDialogue, MemoryRefusesWhatIsNoSize) {
+    for (const char* bad : {"0", "-5", "lots", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(reply(std::string("memory ") + bad + "\n"),
+                  std::string("Error (memory takes a size in MB from 1 on): memory ") + bad + "\n");
+    }
+    EXPECT_EQ(reply("memory 2\n"), "");
+}
+
+}  // namespace

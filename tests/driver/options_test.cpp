@@ -7,6 +7,7 @@
 
 #include "driver/driver_internal.h"
 #include "driver/options.h"
+#include "hash/hash.h"
 #include "support/test_support.h"
 
 namespace {
@@ -68,6 +69,17 @@ TEST(Options, ARowSetThroughOneProtocolReadsBackThroughTheOther) {
     EXPECT_EQ(xboardAnswer("option LmrBase=90\n"), "unkown command\n");
     EXPECT_EQ(uciAnswer("setoption name Threads value 2"), "");
     EXPECT_EQ(findOption("threads")->value(), "2");
+    startForTests();
+}
+
+// xboard's memory and UCI's Hash size the same table, in megabytes lowered to a power of two entries.
+TEST(Options, MemoryAndHashSizeTheSameTable) {
+    startForTests();
+    EXPECT_EQ(xboardAnswer("memory 3\n"), "");
+    EXPECT_EQ(tt.mask, (1u << 17) - 1);
+    EXPECT_EQ(findOption("Hash")->value(), "2");
+    EXPECT_EQ(uciAnswer("setoption name Hash value 1"), "");
+    EXPECT_EQ(tt.mask, (1u << 16) - 1);
     startForTests();
 }
 

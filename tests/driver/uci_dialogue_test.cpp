@@ -18,7 +18,7 @@ namespace {
 const std::string identity =
     "id name VYR\n"
     "id author the VYR developers\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Hash type spin default 1 min 1 max 32768\n"
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name Ponder type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"

@@ -157,10 +157,10 @@ TEST(Uci, HashOptionSizesTheMainTableInMegabytes) {
         EXPECT_EQ(execute(c.line), "");
         EXPECT_EQ(tt.mask, c.mask);
     }
-    for (const char* value : {"0", "1025", "-1", "x", "", "2x"}) {
+    for (const char* value : {"0", "32769", "-1", "x", "", "2x", "99999999999"}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(execute(std::string("setoption name Hash value ") + value + "\n"),
-                  std::string("info string Hash takes a size from 1 to 1024 MB, not '") + value + "'\n");
+                  std::string("info string Hash takes a size from 1 to 32768 MB, not '") + value + "'\n");
         EXPECT_EQ(tt.mask, (1u << 17) - 1);
     }
     startForTests();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +56,12 @@ static void writeFiles(const std::string& directory, const std::vector<VyrFile>&
 
 // In the child: working directory, pipes on 0 and 1, then the binary. Never returns.
 [[noreturn]] static void execVyr(const std::string& directory, const std::vector<std::string>& arguments,
-                                 int inputRead, int outputWrite) {
+                                 int inputRead, int outputWrite, std::uint64_t addressSpace = 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (addressSpace != 0) {
+        const rlimit limit = {addressSpace, addressSpace};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     dup2(inputRead, 0);
     dup2(outputWrite, 1);
     close(inputRead);
@@ -73,7 +78,7 @@ static void writeFiles(const std::string& directory, const std::vector<VyrFile>&
 }
 
 VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& input,
-              const std::vector<VyrFile>& files, int timeoutSeconds) {
+              const std::vector<VyrFile>& files, int timeoutSeconds, std::uint64_t addressSpace) {
     VyrRun run;
     run.directory = makeRunDirectory();
     writeFiles(run.directory, files);
@@ -89,7 +94,7 @@ VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& inpu
     if (pid == 0) {
         close(toChild[1]);
         close(fromChild[0]);
-        execVyr(run.directory, arguments, toChild[0], fromChild[1]);
+        execVyr(run.directory, arguments, toChild[0], fromChild[1], addressSpace);
     }
     close(toChild[0]);
     close(fromChild[1]);

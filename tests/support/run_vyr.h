@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,24 @@ struct VyrFile {
     std::string contents;
 };
 
+// `addressSpace`: when not 0, the bytes of address space the program may hold (RLIMIT_AS), so that a
+// large table cannot be had.
 VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& input,
-              const std::vector<VyrFile>& files = {}, int timeoutSeconds = 20);
+              const std::vector<VyrFile>& files = {}, int timeoutSeconds = 20, std::uint64_t addressSpace = 0);
+
+// A limit on the address space leaves no room for AddressSanitizer's shadow memory: tests that set one skip
+// in such a build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizerBuild = true;
+#else
+constexpr bool addressSanitizerBuild = false;
+#endif
+#else
+constexpr bool addressSanitizerBuild = false;
+#endif
 
 // Contents of a file the run left in its working directory ("" if absent); `exists` tells which.
 std::string readRunFile(const VyrRun& run, const std::string& path, bool* exists = nullptr);
