@@ -85,6 +85,7 @@ struct EngineSettings {
     int sayMode = 0;      // nonzero: the board at every turn, progress lines and statistics while thinking
     bool ownBook = true;  // UCI's OwnBook; the interpreter has its own book/nobook
     int moveOverhead = 10;  // Move Overhead: milliseconds every clock's budget keeps back for the GUI's lag
+    bool showWdl = false;   // UCI_ShowWDL: the chances of a win, a draw and a loss beside each UCI score
 };
 extern EngineSettings engineSettings;
 

@@ -98,6 +98,23 @@ void startProtocolLog();
 const std::string& logPath();
 void closeLog();
 
+// The win-draw-loss model of UCI_ShowWDL (wdl.cpp): its fitted numbers, the material it reads (both sides,
+// in pawns: 1, 3, 3, 5, 9), and a score's chances per mille for the side whose score it is; they sum to 1000.
+struct WdlParams {
+    double drawMargin;             // a at a bare board
+    double drawMarginPerMaterial;  // added to a at the start position's material, in proportion between
+    double scale;                  // b at a bare board
+    double scalePerMaterial;
+};
+extern const WdlParams wdlParams;
+struct WdlPermill {
+    int win;
+    int draw;
+    int loss;
+};
+int boardMaterial();
+WdlPermill wdlPermill(int score, int material);
+
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
 

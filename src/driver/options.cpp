@@ -137,6 +137,11 @@ bool setMoveOverhead(std::string_view text, std::string& error) {
     return true;
 }
 
+std::string showWdlValue() { return boolText(engineSettings.showWdl); }
+bool setShowWdl(std::string_view text, std::string& error) {
+    return readCheck("UCI_ShowWDL", text, engineSettings.showWdl, error);
+}
+
 // A button has no value; whatever text comes with it is no part of the press.
 std::string noValue() { return ""; }
 bool clearHash(std::string_view, std::string&) {
@@ -159,6 +164,7 @@ constexpr OptionRow rows[] = {
     {"Move Overhead", OptionType::Spin, 0, MaxMoveOverhead, ListedBoth, moveOverheadValue, setMoveOverhead},
     {"Clear Hash", OptionType::Button, 0, 0, ListedBoth, noValue, clearHash},
     {"Log File", OptionType::String, 0, 0, ListedBoth, logFileValue, setLogFile},
+    {"UCI_ShowWDL", OptionType::Check, 0, 0, ListedUci, showWdlValue, setShowWdl},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

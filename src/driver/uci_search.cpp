@@ -36,6 +36,16 @@ void printWord(const char* format, std::string_view word) {
     std::printf(format, static_cast<int>(word.size()), word.data());
 }
 
+// " score cp 35" or " score mate 3", with " wdl W D L" after it under UCI_ShowWDL.
+void printScore(int score, const char* bound = "") {
+    char scoreText[24];
+    uciScoreText(score, scoreText, sizeof scoreText);
+    std::printf(" score %s%s", scoreText, bound);
+    if (!engineSettings.showWdl) return;
+    const WdlPermill wdl = wdlPermill(score, boardMaterial());
+    std::printf(" wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
 // "mate N": a mate in at most N moves ends the search once it is proved; N counts from 1.
 void readMateLimit(const char*& cursor, GoLimits& limits) {
     int moves = 0;
@@ -97,13 +107,12 @@ void printEffort(std::int64_t elapsed) {
 
 void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Move& best) {
     const int depth = rootState.iteration + 1;
-    char scoreText[24];
-    uciScoreText(score, scoreText, sizeof scoreText);
     const char* bound = end == IterationEnd::FailHigh  ? " lowerbound"
                         : end == IterationEnd::FailLow ? " upperbound"
                                                        : "";
     // selDepth counts from the root's ply 1; a table hit can end a line short of the iteration's depth.
-    std::printf("info depth %d seldepth %d score %s%s", depth, std::max(depth, stats.selDepth - 1), scoreText, bound);
+    std::printf("info depth %d seldepth %d", depth, std::max(depth, stats.selDepth - 1));
+    printScore(score, bound);
     printEffort(elapsed);
     if (end == IterationEnd::Exact && sameMove(pv.moves[1][1], best)) {
         std::fputs(" pv", stdout);
@@ -120,10 +129,8 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
 void reportLine(int line, int score, std::int64_t elapsed, const Move* moves, int length) {
     assert(lineIsSound(moves, length, score));
     const int depth = rootState.iteration + 1;
-    char scoreText[24];
-    uciScoreText(score, scoreText, sizeof scoreText);
-    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, stats.selDepth - 1), line,
-                scoreText);
+    std::printf("info depth %d seldepth %d multipv %d", depth, std::max(depth, stats.selDepth - 1), line);
+    printScore(score);
     printEffort(elapsed);
     std::fputs(" pv", stdout);
     for (int k = 0; k < length; ++k) {
@@ -153,7 +160,9 @@ bool bookMove(Move& move) {
 void reportBookMove(const Move& move) {
     char text[MoveTextSize];
     coordinateText(move, text);
-    std::printf("info depth 1 score cp 0 time 0 nodes 0 pv %s\n", text);
+    std::printf("info depth 1");
+    printScore(0);
+    std::printf(" time 0 nodes 0 pv %s\n", text);
     std::printf("info string book move\n");
 }
 
@@ -217,7 +226,9 @@ Move searchWithLimits(const GoLimits& limits) {
     const std::int64_t elapsed = nowMs() - start;
     startRootList();
     if (best.to == NoSquare) {
-        std::printf("info depth 0 score %s\n", inCheck() ? "mate 0" : "cp 0");
+        // Mated, or stalemate: the result is known, whatever the model would say of a score of 0.
+        std::printf("info depth 0 score %s%s\n", inCheck() ? "mate 0" : "cp 0",
+                    !engineSettings.showWdl ? "" : inCheck() ? " wdl 0 0 1000" : " wdl 0 1000 0");
     } else {
         // The whole search's effort, also after an iteration cut short by the clock, stop or the node limit.
         std::fputs("info", stdout);

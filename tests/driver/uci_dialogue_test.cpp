@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/dialogue.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const std::string identity =
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Clear Hash type button\n"
     "option name Log File type string default <empty>\n"
+    "option name UCI_ShowWDL type check default false\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
@@ -485,6 +487,51 @@ TEST(UciDialogue, SearchmovesLimitsTheRootMoves) {
             if (line.rfind("info string ", 0) == 0) said += line + "\n";
         EXPECT_EQ(said, c.said);
     }
+}
+
+// UCI_ShowWDL puts "wdl W D L" (per mille, summing to 1000) beside every score, off by default: the side
+// ahead is more likely to win than to lose, a mate is certain, and so is the end of a game on the board.
+TEST(UciDialogue, ShowWdlReportsTheChancesBesideEachScore) {
+    const std::string searches = "position startpos moves e2e4\ngo depth 3\n"
+                                 "position fen kbK5/pp6/1P6/8/8/8/8/R7 w - -\ngo depth 3\n"
+                                 "position fen k7/1Q6/1K6/8/8/8/8/8 b - -\ngo depth 1\n"
+                                 "position fen k7/8/1Q6/8/8/8/8/7K b - -\ngo depth 1\n"
+                                 "setoption name MultiPV value 2\nposition fen 4k3/8/8/8/8/8/8/3QK3 w - -\ngo depth 3\n";
+    EXPECT_EQ(runUci(searches).output.find(" wdl "), std::string::npos);
+
+    const VyrRun run = runUci("setoption name UCI_ShowWDL value true\n" + searches);
+    int scores = 0;
+    for (const std::string& line : linesOf(run.output)) {
+        if (line.find(" score ") == std::string::npos) continue;
+        SCOPED_TRACE(line);
+        scores += 1;
+        const long long win = infoField(line, "wdl");
+        std::istringstream words(line.substr(line.find(" wdl ") + 5));
+        long long w = -1, d = -1, l = -1;
+        ASSERT_TRUE(words >> w >> d >> l);
+        EXPECT_EQ(w, win);
+        EXPECT_EQ(w + d + l, 1000);
+        EXPECT_TRUE(w >= 0 && d >= 0 && l >= 0);
+        const long long cp = infoField(line, "cp");
+        const long long mate = infoField(line, "mate");
+        if (cp > 50) EXPECT_GT(w, l);
+        if (cp < -50) EXPECT_LT(w, l);
+        if (line.find(" score mate ") != std::string::npos) EXPECT_EQ(mate > 0 ? w : l, 1000);
+        if (line.find(" score cp 0 ") != std::string::npos && line.find("depth 0") != std::string::npos)
+            EXPECT_EQ(d, 1000);  // stalemate on the board
+    }
+    EXPECT_GE(scores, 10) << run.output;
+    EXPECT_NE(run.output.find("info depth 0 score mate 0 wdl 0 0 1000\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("info depth 0 score cp 0 wdl 0 1000 0\n"), std::string::npos) << run.output;
+
+    // The book's line too; a value that is no switch is refused and changes nothing.
+    const VyrRun book = runVyr({"uci"}, "setoption name UCI_ShowWDL value true\nposition startpos\ngo depth 1\n",
+                               {smallIni});
+    EXPECT_TRUE(matchesPattern(outputLines(book.output)[0] + "\n", "info depth 1 score cp 0 wdl # # # time 0 nodes 0 pv ~\n"))
+        << book.output;
+    const VyrRun refused = runUci("setoption name UCI_ShowWDL value maybe\nposition startpos\ngo depth 1\n");
+    EXPECT_NE(refused.output.find("info string UCI_ShowWDL takes true or false, not 'maybe'\n"), std::string::npos);
+    EXPECT_EQ(refused.output.find(" wdl "), std::string::npos) << refused.output;
 }
 
 TEST(UciDialogue, NodeLimitEndsTheSearchNearIt) {
