@@ -64,7 +64,7 @@ TEST(SessionLogDialogue, OnlyTheConsoleOrAChoiceWritesALog) {
             EXPECT_NE(text.find(file.holds), std::string::npos) << file.path << ": " << text;
             consoleLog = consoleLog || file.path == "log.txt";
         }
-        if (!consoleLog) EXPECT_EQ(readRunFile(run, "log.txt"), oldLog);
+        if (!consoleLog) { EXPECT_EQ(readRunFile(run, "log.txt"), oldLog); }
     }
 }
 

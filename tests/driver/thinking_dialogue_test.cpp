@@ -51,7 +51,7 @@ TEST(ThinkingDialogue, MateScoresInXboardsFormAfterTheHandshake) {
         ASSERT_FALSE(lines.empty()) << run.output;
         EXPECT_EQ(lines.back().depth, 3);
         EXPECT_EQ(lines.back().score, c.lastScore) << run.output;
-        if (c.lastScore > 0) EXPECT_EQ(lines.back().rest, " Rd8#") << run.output;
+        if (c.lastScore > 0) { EXPECT_EQ(lines.back().rest, " Rd8#") << run.output; }
     }
     // Ordinary scores stay centipawns under xboard too.
     const VyrRun quiet = runVyr({"xboard"}, handshake + "nobook\nnew\nsd 2\ngo\nforce\n", {smallIni});

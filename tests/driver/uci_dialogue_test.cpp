@@ -430,7 +430,7 @@ TEST(UciDialogue, GoMateStopsOnceTheMateIsProved) {
         const std::string deepest = deepestLine(run.output);
         EXPECT_NE(deepest.find(c.score), std::string::npos) << run.output;
         EXPECT_LE(infoField(deepest, "depth"), c.maxDepth) << run.output;
-        if (c.input == mateInTwo + "go mate 2\n") EXPECT_EQ(bestMove(run.output), "a1a6");
+        if (c.input == mateInTwo + "go mate 2\n") { EXPECT_EQ(bestMove(run.output), "a1a6"); }
         EXPECT_FALSE(bestMove(run.output).empty()) << run.output;
     }
     // A count that is no number of moves is reported and the search runs without it.
@@ -480,7 +480,7 @@ TEST(UciDialogue, SearchmovesLimitsTheRootMoves) {
         EXPECT_EQ(c.allowed.count(bestMove(run.output)), 1u) << run.output;
         for (const std::string& line : linesOf(run.output)) {
             const std::size_t pv = line.find(" pv ");
-            if (pv != std::string::npos) EXPECT_EQ(c.allowed.count(line.substr(pv + 4, 4)), 1u) << line;
+            if (pv != std::string::npos) { EXPECT_EQ(c.allowed.count(line.substr(pv + 4, 4)), 1u) << line; }
         }
         std::string said;
         for (const std::string& line : linesOf(run.output))
@@ -514,11 +514,12 @@ TEST(UciDialogue, ShowWdlReportsTheChancesBesideEachScore) {
         EXPECT_TRUE(w >= 0 && d >= 0 && l >= 0);
         const long long cp = infoField(line, "cp");
         const long long mate = infoField(line, "mate");
-        if (cp > 50) EXPECT_GT(w, l);
-        if (cp < -50) EXPECT_LT(w, l);
-        if (line.find(" score mate ") != std::string::npos) EXPECT_EQ(mate > 0 ? w : l, 1000);
-        if (line.find(" score cp 0 ") != std::string::npos && line.find("depth 0") != std::string::npos)
+        if (cp > 50) { EXPECT_GT(w, l); }
+        if (cp < -50) { EXPECT_LT(w, l); }
+        if (line.find(" score mate ") != std::string::npos) { EXPECT_EQ(mate > 0 ? w : l, 1000); }
+        if (line.find(" score cp 0 ") != std::string::npos && line.find("depth 0") != std::string::npos) {
             EXPECT_EQ(d, 1000);  // stalemate on the board
+        }
     }
     EXPECT_GE(scores, 10) << run.output;
     EXPECT_NE(run.output.find("info depth 0 score mate 0 wdl 0 0 1000\n"), std::string::npos) << run.output;

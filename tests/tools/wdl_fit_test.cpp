@@ -62,7 +62,7 @@ TEST(WdlFit, ChancesAreSymmetricAndSumToOne) {
             EXPECT_NEAR(win, otherLoss, 1e-12);
             EXPECT_NEAR(loss, otherWin, 1e-12);
             EXPECT_GT(1 - win - loss, 0);
-            if (score > 0) EXPECT_GT(win, loss);
+            if (score > 0) { EXPECT_GT(win, loss); }
         }
     }
     // Beyond the start position's material the model is the start position's.
