@@ -69,7 +69,12 @@ TEST(AnalysisDialogue, PingIsAnsweredWhileAnalysing) {
     ASSERT_TRUE(session.await("\n 3 ")) << session.output();
     session.send("ping 7\n");
     ASSERT_TRUE(session.await("pong 7\n")) << session.output();
-    ASSERT_TRUE(session.await("\n 6 ", 60)) << session.output();
+    // The next iteration's line comes after the pong.
+    int depth = 0;
+    for (const std::string& line : outputLines(session.output().substr(0, session.output().find("pong 7\n"))))
+        if (isThinkingLine(line)) depth = std::stoi(line);
+    const std::string next = std::to_string(depth + 1);
+    ASSERT_TRUE(session.await("\n" + std::string(next.size() < 2 ? " " : "") + next + " ", 60)) << session.output();
     // Once the analysis has stopped by itself (sd), a ping starts no new search.
     session.send("exit\nsd 2\nanalyze\n");
     ASSERT_TRUE(session.await("\n 2 ")) << session.output();

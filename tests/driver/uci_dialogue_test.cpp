@@ -411,16 +411,25 @@ struct MateCase {
     int maxDepth;       // the deepest line's depth at most
 };
 
-// go mate N ends the search once a mate in N or fewer moves is proved, before an ordinary search would
-// end; the other limits hold beside it, and a search that proves none ends all the same.
+// The first iteration whose line proves a mate (an exact score, not a bound).
+long long firstMateDepth(const std::string& output) {
+    for (const std::string& line : linesOf(output)) {
+        if (line.rfind("info depth ", 0) != 0 || line.find(" score mate ") == std::string::npos) continue;
+        if (line.find("bound") == std::string::npos) return infoField(line, "depth");
+    }
+    return -1;
+}
+
+// go mate N ends the search with the iteration that proves a mate in N or fewer moves, where an ordinary
+// search may look on; the other limits hold beside it, and a search that proves none ends all the same.
 TEST(UciDialogue, GoMateStopsOnceTheMateIsProved) {
     const VyrRun plain = runUci(mateInTwo + "go depth 20\n");
     const int plainDepth = static_cast<int>(infoField(deepestLine(plain.output), "depth"));
     const MateCase cases[] = {
-        {"mate in two", mateInTwo + "go mate 2\n", " score mate 2 ", plainDepth - 1},
-        {"mate in more", mateInTwo + "go mate 5\n", " score mate 2 ", plainDepth - 1},
+        {"mate in two", mateInTwo + "go mate 2\n", " score mate 2 ", plainDepth},
+        {"mate in more", mateInTwo + "go mate 5\n", " score mate 2 ", plainDepth},
         {"with a depth", mateInTwo + "go depth 1 mate 2\n", " score ", 1},
-        {"with a node limit", mateInTwo + "go mate 2 nodes 100000\n", " score mate 2 ", plainDepth - 1},
+        {"with a node limit", mateInTwo + "go mate 2 nodes 100000\n", " score mate 2 ", plainDepth},
         {"no mate", noMate + "go mate 1\n", " score cp ", 13},
         {"no mate, with a time", noMate + "go movetime 5000 mate 1\n", " score cp ", 13},
     };
@@ -430,7 +439,10 @@ TEST(UciDialogue, GoMateStopsOnceTheMateIsProved) {
         const std::string deepest = deepestLine(run.output);
         EXPECT_NE(deepest.find(c.score), std::string::npos) << run.output;
         EXPECT_LE(infoField(deepest, "depth"), c.maxDepth) << run.output;
-        if (c.input == mateInTwo + "go mate 2\n") { EXPECT_EQ(bestMove(run.output), "a1a6"); }
+        if (std::string(c.score) == " score mate 2 ") {
+            EXPECT_EQ(infoField(deepest, "depth"), firstMateDepth(run.output)) << run.output;
+            EXPECT_EQ(bestMove(run.output), "a1a6");
+        }
         EXPECT_FALSE(bestMove(run.output).empty()) << run.output;
     }
     // A count that is no number of moves is reported and the search runs without it.
