@@ -68,7 +68,7 @@ TEST(AnalysisDialogue, PingIsAnsweredWhileAnalysing) {
     session.send(handshake + "new\nforce\nanalyze\n");
     ASSERT_TRUE(session.await("\n 3 ")) << session.output();
     session.send("ping 7\n");
-    ASSERT_TRUE(session.await("pong 7\n")) << session.output();
+    ASSERT_TRUE(session.await("pong 7")) << session.output();  // its line end starts the next line's pattern
     // The next iteration's line comes after the pong.
     int depth = 0;
     for (const std::string& line : outputLines(session.output().substr(0, session.output().find("pong 7\n"))))
