@@ -6,9 +6,9 @@
 // - searches: after every line the depth limit is lowered to two plies and the time to 50 ms (sd, st, time
 //   and level are still read and stored as typed first), and a node limit stops any search that would
 //   run long all the same; a missing number of `search` reuses the stored one, which is capped too;
-// - skipped lines: perft deeper than 2, search deeper than 2, hash and phash above 64 KB (a large table
-//   takes long to clear at every set-up), and play, runsuite and evalsuite, which read and write files
-//   and run whole games;
+// - skipped lines: perft deeper than 2, search deeper than 2, hash and phash above 64 KB and memory (a large
+//   table takes long to clear at every set-up), play, runsuite and evalsuite, which read and write files
+//   and run whole games, and the option Log File, which writes one;
 // - quit and bye end the input's session as they end the loop; a first line "uci", which hands the program
 //   over to the UCI reader on standard input, is left to the uci-position target and reads as unknown here.
 #include <cctype>
@@ -19,6 +19,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "driver/options.h"
 #include "fuzz_support.h"
 #include "search/search.h"
 
@@ -50,6 +51,12 @@ bool allowed(const InterpreterState& state, const char* line) {
     if (word == "perft") return commandNumber(end, -1) <= PerftCap;
     if (word == "search") return commandNumber(end, state.numberArg) <= NumberCap;
     if (word == "hash" || word == "phash") return commandNumber(end, 0) <= TableCap;
+    if (word == "memory") return commandNumber(end, 0) < 1;
+    if (word == "option") {
+        const std::string rest(end);
+        const OptionRow* row = findOption(rest.substr(0, rest.find('=')));
+        return row == nullptr || std::strcmp(row->name, "Log File") != 0;
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 bool inputEnded = false;
 bool analysisStopped = false;
+InterpreterState* analysisState = nullptr;
 std::int64_t analysisStart = 0;
 
 std::string_view firstWordOf(const std::string& line) {
@@ -55,6 +56,12 @@ bool pollAnalysisInput() {
             printStatus();
             continue;
         }
+        // Every line before it has been carried out (one that stops the search ends this poll), so a ping
+        // is answered at once and the analysis goes on.
+        if (firstWordOf(text) == "ping") {
+            executeLine(*analysisState, line);
+            continue;
+        }
         deferLine(line);  // carried out after the search, in order
         analysisStopped = true;
         return true;
@@ -78,6 +85,7 @@ bool nextAnalysisLine(std::string& line) {
 bool runAnalysis(InterpreterState& state) {
     state.engineSide = NoColour;  // the analysis never plays a move
     inputEnded = false;
+    analysisState = &state;
     for (;;) {
         // 1. Search until a line arrives (or the search ends by itself: a forced mate, the depth of sd).
         analysisStopped = false;
@@ -99,6 +107,10 @@ bool runAnalysis(InterpreterState& state) {
             if (word == "exit") return true;
             if (word == ".") {
                 printStatus();
+                continue;
+            }
+            if (word == "ping") {  // changes nothing: no new search for it
+                executeLine(state, line.c_str());
                 continue;
             }
             if (word != "analyze" && !executeLine(state, line.c_str())) return false;  // quit

@@ -48,7 +48,7 @@ bool commandClassic(InterpreterState&, const char* arguments) {
 // "option NAME"), and as the console takes them. A name the engine never offered there is answered like any
 // line the interpreter does not know; a value the option does not take gets the protocol's error line
 // with the reason, and changes nothing.
-bool commandOption(InterpreterState&, const char* arguments) {
+bool commandOption(InterpreterState& state, const char* arguments) {
     const std::string_view text = trimmed(arguments);
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
@@ -59,8 +59,15 @@ bool commandOption(InterpreterState&, const char* arguments) {
         std::fputs(UnknownCommandText, stdout);
         return true;
     }
-    std::string error;
-    if (!row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), error))
-        std::printf("Error (%s): option %.*s\n", error.c_str(), static_cast<int>(text.size()), text.data());
+    std::string message;
+    if (!row->set(equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1), message))
+        std::printf("Error (%s): option %.*s\n", message.c_str(), static_cast<int>(text.size()), text.data());
+    else if (!message.empty())
+        printNote(state, message);
     return true;
+}
+
+void printNote(const InterpreterState& state, const std::string& note) {
+    // xboard shows a telluser line to its user; the console user reads the plain text.
+    std::printf("%s%s\n", state.xboard ? "telluser " : "", note.c_str());
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
@@ -98,6 +99,7 @@ static bool commandHelp(InterpreterState&, const char*) {
 
 static bool commandXboard(InterpreterState& state, const char*) {
     state.xboard = true;
+    startProtocolLog();
     std::fputs("\n", stdout);
     return true;
 }
@@ -106,8 +108,12 @@ static bool commandXboard(InterpreterState& state, const char*) {
 // engine settings, which answers with "option NAME=VALUE".
 static bool commandProtover(InterpreterState& state, const char* arguments) {
     state.xboard = true;
+    startProtocolLog();
     readNumber(arguments, state.numberArg);
+    std::fputs("feature ping=1\n", stdout);
     std::fputs("feature setboard=1\n", stdout);
+    std::fputs("feature myname=\"VYR " VYR_VERSION "\"\n", stdout);
+    std::fputs("feature memory=1\n", stdout);
     std::fputs("feature smp=1\n", stdout);
     std::fputs("feature variants=\"normal,fischerandom\"\n", stdout);
     printXboardOptions();
@@ -159,6 +165,22 @@ static bool commandCores(InterpreterState&, const char* arguments) {
     return true;
 }
 
+// "memory N": the megabytes the GUI lets the engine use. They go to the transposition table, the pawn tables
+// being small beside it; beyond the largest table the largest is taken, as cores takes its most.
+static bool commandMemory(InterpreterState& state, const char* arguments) {
+    int megabytes = 0;
+    const char* cursor = arguments;
+    if (!readNumber(cursor, megabytes) || megabytes < 1) {
+        const std::string_view given = trimmed(arguments);
+        std::printf("Error (memory takes a size in MB from 1 on): memory %.*s\n", static_cast<int>(given.size()),
+                    given.data());
+        return true;
+    }
+    const std::string note = sizeMainTable(std::min(megabytes, MaxHashMegabytes));
+    if (!note.empty()) printNote(state, note);
+    return true;
+}
+
 static bool commandForce(InterpreterState& state, const char*) {
     state.engineSide = NoColour;
     return true;
@@ -201,7 +223,34 @@ static bool commandRemove(InterpreterState&, const char*) {
     return true;
 }
 
+// Protocol lines that need no answer: the GUI's replies to the features (accepted, rejected), what it tells
+// of the opponent (name, rating, computer, ics), and GNU Chess's random.
 static bool commandNothing(InterpreterState&, const char*) { return true; }
+
+// Every earlier line has been carried out when this one is read, so the answer can go at once. The GUI
+// pairs the answer with its question by the text, which comes back as it was sent.
+static bool commandPing(InterpreterState&, const char* arguments) {
+    const std::string_view number = trimmed(arguments);
+    std::printf("pong%s%.*s\n", number.empty() ? "" : " ", static_cast<int>(number.size()), number.data());
+    std::fflush(stdout);  // also read during a ponder search or an analysis, which flush only their own lines
+    return true;
+}
+
+// The game is over: the engine waits for the GUI's next game instead of moving in this one.
+static bool commandResult(InterpreterState& state, const char*) {
+    state.engineSide = GameOver;
+    return true;
+}
+
+static bool commandPost(InterpreterState& state, const char*) {
+    state.post = true;
+    return true;
+}
+
+static bool commandNopost(InterpreterState& state, const char*) {
+    state.post = false;
+    return true;
+}
 
 static bool commandSay(InterpreterState&, const char*) {
     engineSettings.sayMode = 2;
@@ -366,8 +415,8 @@ static constexpr Command commands[] = {
     {"hint", commandHint},
     {"undo", commandUndo},
     {"remove", commandRemove},
-    {"post", commandNothing},
-    {"nopost", commandNothing},
+    {"post", commandPost},
+    {"nopost", commandNopost},
     {"say", commandSay},
     {"nosay", commandNosay},
     {"book", commandBook},
@@ -390,6 +439,7 @@ static constexpr Command commands[] = {
     {"computer", commandNothing},
     {"hard", commandHard},
     {"cores", commandCores},
+    {"memory", commandMemory},
     {"easy", commandEasy},
     {"random", commandNothing},
     {"play", commandPlay},
@@ -397,6 +447,13 @@ static constexpr Command commands[] = {
     {"classic", commandClassic},
     {"option", commandOption},
     {"variant", commandVariant},
+    {"ping", commandPing},
+    {"result", commandResult},
+    {"accepted", commandNothing},
+    {"rejected", commandNothing},
+    {"name", commandNothing},
+    {"rating", commandNothing},
+    {"ics", commandNothing},
 };
 
 const Command* findCommand(const char* word, std::size_t length) {

@@ -30,6 +30,7 @@ struct InterpreterState {
     Move currentMove = EmptyMove;
     int numberArg = 0;
     bool xboard = false;  // a GUI announced the xboard protocol: `analyze` runs until `exit`
+    bool post = true;     // thinking lines are printed (`post`, the default) or not (`nopost`)
     bool ponder = false;  // `hard`: under xboard the engine thinks on the opponent's time
     Move expectedReply = EmptyMove;  // the reply the engine's last search expects, for pondering
 };
@@ -83,6 +84,8 @@ struct EngineSettings {
     bool pollConsole = true;  // a key waiting stops an interpreter's search; benchmarks and tests switch it off
     int sayMode = 0;      // nonzero: the board at every turn, progress lines and statistics while thinking
     bool ownBook = true;  // UCI's OwnBook; the interpreter has its own book/nobook
+    int moveOverhead = 10;  // Move Overhead: milliseconds every clock's budget keeps back for the GUI's lag
+    bool showWdl = false;   // UCI_ShowWDL: the chances of a win, a draw and a loss beside each UCI score
 };
 extern EngineSettings engineSettings;
 

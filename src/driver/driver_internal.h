@@ -2,6 +2,7 @@
 // the pieces of the batch jobs that their tests reach.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,12 @@ void deferLine(const char* line);
 bool takeDeferredLine(char* buffer, int size);
 bool hasDeferredLine();
 
+// The thinking-line hook of an interpreter search: the search's own lines at the console, xboard's mate
+// scores after the handshake, nothing after nopost (thinking.cpp).
+IterationReport interpreterThinking(const InterpreterState& state);
+// The thinking line of a book move about to be played, for xboard with posting on; nothing otherwise.
+void printBookLine(const InterpreterState& state, const Move& move);
+
 // The evaluation term by term, ending with the value `eval` prints (eval_trace.cpp).
 void printEvalTrace();
 
@@ -80,6 +87,37 @@ bool readSwitch(std::string_view word, bool& on);
 void setClassicSearch(bool classic);
 bool commandClassic(InterpreterState& state, const char* arguments);
 bool commandOption(InterpreterState& state, const char* arguments);
+// A note on what a command did instead of what was asked: to xboard's user after the handshake, as plain
+// text at the console.
+void printNote(const InterpreterState& state, const std::string& note);
+
+// The session's log (session_log.cpp). chooseLog: the file the command line or the option Log File names
+// ("" or "<empty>": none), kept under every protocol; false, with `error` saying why and the log unchanged,
+// when it cannot be opened. startConsoleLog: the console's own log.txt, unless the log was decided already.
+// startProtocolLog: a protocol's session, which writes no log unless one was chosen. logPath: the file
+// written now, empty for none.
+bool chooseLog(std::string_view path, std::string& error);
+void startConsoleLog();
+void startProtocolLog();
+const std::string& logPath();
+void closeLog();
+
+// The win-draw-loss model of UCI_ShowWDL (wdl.cpp): its fitted numbers, the material it reads (both sides,
+// in pawns: 1, 3, 3, 5, 9), and a score's chances per mille for the side whose score it is; they sum to 1000.
+struct WdlParams {
+    double drawMargin;             // a at a bare board
+    double drawMarginPerMaterial;  // added to a at the start position's material, in proportion between
+    double scale;                  // b at a bare board
+    double scalePerMaterial;
+};
+extern const WdlParams wdlParams;
+struct WdlPermill {
+    int win;
+    int draw;
+    int loss;
+};
+int boardMaterial();
+WdlPermill wdlPermill(int score, int material);
 
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
@@ -98,6 +136,10 @@ struct GoLimits {
     std::uint64_t nodes = 0;
     bool infinite = false;
     bool ponder = false;  // the position holds the expected reply; the clocks count from ponderhit
+    int mate = 0;         // moves: stop once a mate in this many or fewer is proved; 0 none
+    bool searchMovesGiven = false;  // `searchmoves` came, whether or not it named a legal move
+    int searchMoveCount = 0;        // its legal moves; 0: every root move is searched
+    std::array<Move, MaxRootMoves> searchMoves{};
 };
 
 // What the GUI said while a search ran.
@@ -112,7 +154,14 @@ struct UciSearchControl {
 extern UciSearchControl uciControl;
 
 // go's arguments; a word it does not know, or a number missing, is reported in an info string and skipped.
+// The moves of `searchmoves` are looked up in the current position's root list; one that is not legal
+// there is reported and left out.
 GoLimits readGoLimits(const char* arguments);
+// Coordinate text as a GUI sends it: four characters, or five with the promotion letter.
+bool looksLikeUciMove(std::string_view word);
+// The move of the current list that the text names, a promotion with its letter and no other move with
+// one; false when there is none. The move may still leave the king in check.
+bool uciMoveInList(std::string_view word, Move& move);
 // The clock these limits describe with `side` to move: movetime as a fixed time, the clocks (sudden death,
 // or a period of movestogo moves, with the increment), no clock for the rest.
 Clock goClock(const GoLimits& limits, int side);

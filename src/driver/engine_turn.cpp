@@ -39,6 +39,9 @@ static bool playBookMove(InterpreterState& state) {
     Move move = EmptyMove;
     if (text[0] == '\0' || !textToMove(text, move)) return false;
     if (!makeMove(move)) return false;  // never announce a move the board refuses
+    unmakeMove();
+    printBookLine(state, move);  // the move's text is read in the position before it
+    makeMove(move);
     state.currentMove = move;
     countHalfMove(state);
     std::printf("move %s\n", text);

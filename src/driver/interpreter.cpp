@@ -77,9 +77,11 @@ static void playTypedMove(InterpreterState& state, const char* line) {
     std::fputs(line, stdout);
 }
 
-static bool isUciCommand(const char* line) {
+// Whether the line's first word is `word`.
+static bool startsWithWord(const char* line, const char* word) {
     while (isBlank(*line)) ++line;
-    return std::strncmp(line, "uci", 3) == 0 && (line[3] == '\0' || isBlank(line[3]));
+    const std::size_t length = std::strlen(word);
+    return std::strncmp(line, word, length) == 0 && (line[length] == '\0' || isBlank(line[length]));
 }
 
 bool executeLine(InterpreterState& state, const char* line) {
@@ -118,11 +120,15 @@ void runInterpreter() {
         }
         // A line a search stopped for comes first; the end of input ends the session like quit.
         if (!takeDeferredLine(line, sizeof line) && !readLine(line, sizeof line)) return;
-        // A UCI GUI starts with "uci"; from then on the engine speaks its protocol.
-        if (firstCommand && isUciCommand(line)) {
+        // A UCI GUI starts with "uci"; from then on the engine speaks its protocol. An xboard GUI starts
+        // with "xboard" (or at least "protover"), whose commands leave no log; any other first command is a
+        // person's at the console, which writes log.txt.
+        if (firstCommand && startsWithWord(line, "uci")) {
             runUci(true);
             return;
         }
+        if (firstCommand && !isBlankText(line) && !startsWithWord(line, "xboard") && !startsWithWord(line, "protover"))
+            startConsoleLog();
         firstCommand = firstCommand && isBlankText(line);
         if (!executeLine(state, line)) return;
     }

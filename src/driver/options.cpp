@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int MaxHashMegabytes = 1024;  // the largest table the hash module allocates
-
 // What a PersonalityFile is laid over: the personality the session started with.
 Personality startPersonality = defaultPersonality;
 bool startPersonalityTaken = false;
@@ -47,17 +45,13 @@ std::string hashValue() {
     return std::to_string(megabytes < 1 ? 1 : megabytes);
 }
 
-bool setHash(std::string_view text, std::string& error) {
+bool setHash(std::string_view text, std::string& message) {
     int megabytes = 0;
     if (!readWholeNumber(text, 1, MaxHashMegabytes, megabytes)) {
-        error = "Hash takes a size from 1 to " + std::to_string(MaxHashMegabytes) + " MB, not " + quoted(text);
+        message = "Hash takes a size from 1 to " + std::to_string(MaxHashMegabytes) + " MB, not " + quoted(text);
         return false;
     }
-    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
-    const std::uint32_t entries = static_cast<std::uint32_t>(megabytes) << 16;
-    std::uint32_t size = 1;
-    while (size * 2 <= entries) size *= 2;
-    if (size - 1 != tt.mask) ttResize(size - 1);
+    message = sizeMainTable(megabytes);
     return true;
 }
 
@@ -175,6 +169,36 @@ bool setEvalFile(std::string_view text, std::string& error) {
     return true;
 }
 
+constexpr int MaxMoveOverhead = 5000;
+
+std::string moveOverheadValue() { return std::to_string(engineSettings.moveOverhead); }
+bool setMoveOverhead(std::string_view text, std::string& error) {
+    int milliseconds = 0;
+    if (!readWholeNumber(trimmed(text), 0, MaxMoveOverhead, milliseconds)) {
+        error = "Move Overhead takes milliseconds from 0 to " + std::to_string(MaxMoveOverhead) + ", not " +
+                quoted(trimmed(text));
+        return false;
+    }
+    engineSettings.moveOverhead = milliseconds;
+    return true;
+}
+
+std::string showWdlValue() { return boolText(engineSettings.showWdl); }
+bool setShowWdl(std::string_view text, std::string& error) {
+    return readCheck("UCI_ShowWDL", text, engineSettings.showWdl, error);
+}
+
+// A button has no value; whatever text comes with it is no part of the press.
+std::string noValue() { return ""; }
+bool clearHash(std::string_view, std::string&) {
+    resetSearchTables();
+    return true;
+}
+
+// "" and "<empty>" stand for no log.
+std::string logFileValue() { return logPath().empty() ? "<empty>" : logPath(); }
+bool setLogFile(std::string_view text, std::string& error) { return chooseLog(text, error); }
+
 constexpr OptionRow rows[] = {
     {"Hash", OptionType::Spin, 1, MaxHashMegabytes, ListedUci, hashValue, setHash},
     {"Threads", OptionType::Spin, 1, MaxSearchThreads, ListedUci, threadsValue, setThreads},
@@ -186,6 +210,10 @@ constexpr OptionRow rows[] = {
     {"UCI_Chess960", OptionType::Check, 0, 0, ListedUci, chess960Value, setChess960Option},
     {"UseNNUE", OptionType::Check, 0, 0, ListedBoth, useNnueValue, setUseNnue},
     {"EvalFile", OptionType::String, 0, 0, ListedBoth, evalFileValue, setEvalFile},
+    {"Move Overhead", OptionType::Spin, 0, MaxMoveOverhead, ListedBoth, moveOverheadValue, setMoveOverhead},
+    {"Clear Hash", OptionType::Button, 0, 0, ListedBoth, noValue, clearHash},
+    {"Log File", OptionType::String, 0, 0, ListedBoth, logFileValue, setLogFile},
+    {"UCI_ShowWDL", OptionType::Check, 0, 0, ListedUci, showWdlValue, setShowWdl},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------
@@ -232,6 +260,17 @@ const char* uciTypeName(OptionType type) {
 
 }  // namespace
 
+std::string sizeMainTable(int megabytes) {
+    // Entries of 16 bytes, lowered to a power of two: the table's size is a mask 2^k - 1.
+    const std::uint64_t entries = std::uint64_t{static_cast<std::uint32_t>(megabytes)} << 16;
+    std::uint64_t size = 1;
+    while (size * 2 <= entries) size *= 2;
+    const auto wanted = static_cast<std::uint32_t>(size - 1);
+    if (wanted == tt.mask) return "";
+    if (ttResizeWithin(wanted) == wanted) return "";
+    return "not enough memory for a table of " + std::to_string(megabytes) + " MB; Hash is " + hashValue() + " MB";
+}
+
 void rememberStartPersonality() {
     startPersonality = personality;
     startPersonalityTaken = true;
@@ -266,11 +305,11 @@ void printXboardOptions() {
     }
 }
 
-bool setOption(std::string_view name, std::string_view value, std::string& error) {
+bool setOption(std::string_view name, std::string_view value, std::string& message) {
     const OptionRow* row = findOption(name);
     if (row == nullptr) {
-        error = "unknown option " + quoted(name);
+        message = "unknown option " + quoted(name);
         return false;
     }
-    return row->set(value, error);
+    return row->set(value, message);
 }

@@ -23,10 +23,14 @@ struct OptionRow {
     // The value in force as the protocols announce it: "true"/"false" for a check, digits for a spin, the
     // text for a string; buttons have none.
     std::string (*value)();
-    // Sets the option from the protocol's text; false, with `error` saying why (no prefix, no line end),
-    // when the text is no value of the option, which then changes nothing.
-    bool (*set)(std::string_view text, std::string& error);
+    // Sets the option from the protocol's text; false, with `message` saying why (no prefix, no line end),
+    // when the text is no value of the option, which then changes nothing. True with a message: what was
+    // done instead of what was asked (a smaller table than the memory allowed); the protocol shows it.
+    bool (*set)(std::string_view text, std::string& message);
 };
+
+// The largest transposition table the options take: the hash module's largest, 2^31 entries of 16 bytes.
+constexpr int MaxHashMegabytes = 32768;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
@@ -42,5 +46,9 @@ void printXboardOptions();
 // when that is.
 void rememberStartPersonality();
 
-// Sets an option by name. Unknown names give false with error "unknown option 'NAME'".
-bool setOption(std::string_view name, std::string_view value, std::string& error);
+// Sets an option by name, as the row's set does. Unknown names give false with "unknown option 'NAME'".
+bool setOption(std::string_view name, std::string_view value, std::string& message);
+
+// The main table at most `megabytes` MB (1 to MaxHashMegabytes), lowered to a power of two entries, for
+// Hash and xboard's memory. Returns a note when the memory held only a smaller table, else "".
+std::string sizeMainTable(int megabytes);

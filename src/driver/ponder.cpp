@@ -4,6 +4,8 @@
 // other line stops it, the expected reply is taken back and the interpreter carries the line out.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
@@ -19,6 +21,7 @@ struct Ponder {
     bool hit = false;                      // the opponent played it
     bool stopped = false;                  // another line came: the search must end
     bool inputEnded = false;
+    std::vector<std::string> pings;        // read after the hit: answered once the move is out
 };
 Ponder ponder;
 
@@ -32,17 +35,25 @@ bool isExpectedReply(const char* line) {
     return after == '\0' || after == '\n' || after == '\r' || after == ' ' || after == '\t';
 }
 
-bool isClockLine(const char* line) {
+// Whether the line's first word is `word`.
+bool startsWithWord(const char* line, const char* word) {
     while (*line == ' ' || *line == '\t') ++line;
-    return std::strncmp(line, "time ", 5) == 0 || std::strncmp(line, "otim ", 5) == 0;
+    const std::size_t length = std::strlen(word);
+    return std::strncmp(line, word, length) == 0 && (line[length] == '\0' || std::strchr(" \t\r\n", line[length]));
 }
 
+bool isClockLine(const char* line) { return startsWithWord(line, "time") || startsWithWord(line, "otim"); }
+
 // One line read while pondering: the clocks are set at once, the expected reply is a hit, anything else
-// stops the search and waits for the interpreter.
+// stops the search and waits for the interpreter. A ping is answered at once while the engine ponders
+// (the protocol's rule) and after the move once the hit has made the search the engine's own.
 void takePonderLine(const char* line) {
     InterpreterState& state = *ponder.state;
     if (isClockLine(line)) {
         executeLine(state, line);
+    } else if (startsWithWord(line, "ping")) {
+        if (ponder.hit) ponder.pings.emplace_back(line);
+        else executeLine(state, line);
     } else if (!ponder.hit && isExpectedReply(line)) {
         ponder.hit = true;
         countHalfMove(state);  // the reply counts as the typed move it is
@@ -113,6 +124,7 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         startRootList();
         state.expectedReply = expectedReplyTo(move);
         if (playSearchedMove(state, move)) return false;
+        for (const std::string& ping : ponder.pings) executeLine(state, ping.c_str());
         // A line that stopped the search after the hit goes to the interpreter before anything else.
         if (ponder.stopped) return !ponder.inputEnded;
     }

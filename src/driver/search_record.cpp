@@ -66,6 +66,7 @@ SearchRequest interpreterRequest(const InterpreterState& state, const TimeBudget
     request.threads = engineSettings.threads;
     request.hooks.inputPoll = engineSettings.pollConsole ? keyWaiting : nullptr;
     request.hooks.progress = engineSettings.sayMode != 0;
+    request.hooks.iterationReport = interpreterThinking(state);
     return request;
 }
 

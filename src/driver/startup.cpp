@@ -117,6 +117,34 @@ static int benchDepth(const char* text) {
     return depth;
 }
 
+// "--log FILE", anywhere on the command line: the session's log, under any protocol. The pair is taken out
+// of the arguments, so the rest reads as it always did. False for a --log without its file.
+static bool takeLogArgument(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        std::string error;
+        if (!chooseLog(argv[++i], error)) std::printf("%s\n", error.c_str());
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
+// A protocol named on the command line decides the log at once; the console decides at its first command.
+static bool protocolOnCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "xboard") == 0 || std::strcmp(argv[i], "winboard") == 0 ||
+            std::strcmp(argv[i], "uci") == 0)
+            return true;
+    }
+    return false;
+}
+
 int runEngine(int argc, char** argv) {
     // "bench" as the first argument is always the benchmark, even where a file of that name exists (a
     // personality file called so is named ./bench). It comes before everything else: it reads no
@@ -129,15 +157,21 @@ int runEngine(int argc, char** argv) {
         return 0;
     }
 
+    if (!takeLogArgument(argc, argv)) {
+        printUsage();
+        return 0;
+    }
+    if (protocolOnCommandLine(argc, argv)) startProtocolLog();
+
     bookInit(static_cast<std::uint64_t>(nowSeconds()));
     setNetworkEnabled(true);  // the default engine evaluates with its compiled-in network (UseNNUE)
     startupLineOpen = !loadPersonality(defaultPersonalityPath().c_str());
-    logFile.open("log.txt", std::ios::out | std::ios::trunc);
 
     CommandLine commandLine = readCommandLine(argc, argv);
     if (!commandLine.valid) {
+        startConsoleLog();  // the console's log is replaced even when the command line is refused
         printUsage();
-        logFile.close();
+        closeLog();
         return 0;
     }
 
@@ -146,6 +180,7 @@ int runEngine(int argc, char** argv) {
     pawnHashResize(personality.pawnHashMask);
 
     if (commandLine.mode == StartMode::Suite) {
+        startConsoleLog();
         runTestSuite(commandLine.suitePath, clampedProduct(commandLine.suiteSeconds, 1000), SuiteDepthLimit);
     } else if (commandLine.mode == StartMode::Uci) {
         runUci(false);
@@ -158,6 +193,6 @@ int runEngine(int argc, char** argv) {
     }
 
     std::fflush(stdout);
-    logFile.close();
+    closeLog();
     return 0;
 }

@@ -71,6 +71,7 @@ bool commandOtim(InterpreterState& state, const char* arguments) {
 
 Clock interpreterClock(const InterpreterState& state) {
     Clock clock;
+    clock.overhead = engineSettings.moveOverhead;
     if (!state.clockMode) {
         clock.moveTime = state.ownTime;
         return clock;
@@ -98,6 +99,7 @@ TimeBudget allocateTime(InterpreterState& state) {
 
 Clock goClock(const GoLimits& limits, int side) {
     Clock clock;
+    clock.overhead = engineSettings.moveOverhead;
     if (limits.moveTime >= 0) {
         clock.moveTime = limits.moveTime;
         return clock;

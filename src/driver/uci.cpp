@@ -112,29 +112,17 @@ void commandSetoption(const char* arguments) {
     }
     const std::string name(trimmed({nameStart, static_cast<std::size_t>(nameEnd - nameStart)}));
     const std::string value = valueStart != nullptr ? std::string(trimmed(valueStart)) : std::string();
-    std::string error;
-    if (!setOption(name, value, error)) std::printf("info string %s\n", error.c_str());
+    std::string message;  // why not, or what was done instead
+    setOption(name, value, message);
+    if (!message.empty()) std::printf("info string %s\n", message.c_str());
 }
 
 // -- the position -------------------------------------------------------------------------------------------
 
-// Coordinate text as a GUI sends it: four characters, or five with the promotion letter.
-bool looksLikeUciMove(std::string_view word) {
-    if (word.size() != 4 && word.size() != 5) return false;
-    const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
-    const auto isRank = [](char c) { return c >= '1' && c <= '8'; };
-    if (!isFile(word[0]) || !isRank(word[1]) || !isFile(word[2]) || !isRank(word[3])) return false;
-    return word.size() == 4 || std::strchr("qrbnQRBN", word[4]) != nullptr;
-}
-
 // Plays one move of a position command; false, with the position unchanged, when it is no legal move.
 bool playUciMove(std::string_view word) {
-    if (!looksLikeUciMove(word)) return false;
-    char text[8] = {};
-    word.copy(text, word.size());
     Move move = EmptyMove;
-    if (!textToMove(text, move)) return false;
-    if (isPromotionKind(move.kind) != (word.size() == 5)) return false;  // a letter only on a promotion
+    if (!uciMoveInList(word, move)) return false;
     if (!makeMove(move)) return false;
     startRootList();
     trimGameHistory();  // a long game must not run the undo stack off its end
@@ -191,6 +179,22 @@ void commandPosition(const char* arguments) {
 // -- the dispatch -------------------------------------------------------------------------------------------
 
 }  // namespace
+
+bool looksLikeUciMove(std::string_view word) {
+    if (word.size() != 4 && word.size() != 5) return false;
+    const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+    const auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    if (!isFile(word[0]) || !isRank(word[1]) || !isFile(word[2]) || !isRank(word[3])) return false;
+    return word.size() == 4 || std::strchr("qrbnQRBN", word[4]) != nullptr;
+}
+
+bool uciMoveInList(std::string_view word, Move& move) {
+    if (!looksLikeUciMove(word)) return false;
+    char text[8] = {};
+    word.copy(text, word.size());
+    if (!textToMove(text, move)) return false;
+    return isPromotionKind(move.kind) == (word.size() == 5);  // a letter only on a promotion
+}
 
 bool executeUciLine(const std::string& line) {
     const char* cursor = line.c_str();
@@ -260,6 +264,7 @@ void runUci(bool identityRequested) {
         startupLineOpen = false;
     }
     ignoreInterrupt();
+    startProtocolLog();
     setupPosition(StartFen);
     rememberStartPersonality();
     if (identityRequested) sendIdentity();

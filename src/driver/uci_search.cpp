@@ -36,6 +36,54 @@ void printWord(const char* format, std::string_view word) {
     std::printf(format, static_cast<int>(word.size()), word.data());
 }
 
+// " score cp 35" or " score mate 3", with " wdl W D L" after it under UCI_ShowWDL.
+void printScore(int score, const char* bound = "") {
+    char scoreText[24];
+    uciScoreText(score, scoreText, sizeof scoreText);
+    std::printf(" score %s%s", scoreText, bound);
+    if (!engineSettings.showWdl) return;
+    const WdlPermill wdl = wdlPermill(score, boardMaterial());
+    std::printf(" wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
+
+// "mate N": a mate in at most N moves ends the search once it is proved; N counts from 1.
+void readMateLimit(const char*& cursor, GoLimits& limits) {
+    int moves = 0;
+    if (!readNumber(cursor, moves)) {
+        std::printf("info string go mate needs a number\n");
+    } else if (moves < 1) {
+        std::printf("info string go mate takes a number of moves from 1, not %d; ignored\n", moves);
+    } else {
+        limits.mate = moves;
+    }
+}
+
+// "searchmoves M1 M2 ...": the words that look like moves, up to the next word that does not. The root
+// list is the current position's, as the position command and every search leave it.
+void readSearchMoves(const char*& cursor, GoLimits& limits) {
+    limits.searchMovesGiven = true;
+    for (;;) {
+        const char* before = cursor;
+        const std::string_view word = nextWord(cursor);
+        if (!looksLikeUciMove(word)) {
+            cursor = before;  // the next limit, or the end
+            return;
+        }
+        Move move = EmptyMove;
+        const bool legal = uciMoveInList(word, move) && makeMove(move);
+        if (!legal) {
+            printWord("info string go searchmoves %.*s is not a legal move; ignored\n", word);
+            continue;
+        }
+        unmakeMove();
+        bool named = false;  // a move named twice is searched once
+        for (int k = 0; k < limits.searchMoveCount; ++k)
+            named = named || sameMove(limits.searchMoves[static_cast<std::size_t>(k)], move);
+        if (!named && limits.searchMoveCount < MaxRootMoves)
+            limits.searchMoves[static_cast<std::size_t>(limits.searchMoveCount++)] = move;
+    }
+}
+
 // -- the search's hooks while a UCI search runs -------------------------------------------------------------
 
 bool pollUciInput() {
@@ -59,13 +107,12 @@ void printEffort(std::int64_t elapsed) {
 
 void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Move& best) {
     const int depth = rootState.iteration + 1;
-    char scoreText[24];
-    uciScoreText(score, scoreText, sizeof scoreText);
     const char* bound = end == IterationEnd::FailHigh  ? " lowerbound"
                         : end == IterationEnd::FailLow ? " upperbound"
                                                        : "";
     // selDepth counts from the root's ply 1; a table hit can end a line short of the iteration's depth.
-    std::printf("info depth %d seldepth %d score %s%s", depth, std::max(depth, stats.selDepth - 1), scoreText, bound);
+    std::printf("info depth %d seldepth %d", depth, std::max(depth, stats.selDepth - 1));
+    printScore(score, bound);
     printEffort(elapsed);
     if (end == IterationEnd::Exact && sameMove(pv.moves[1][1], best)) {
         std::fputs(" pv", stdout);
@@ -82,10 +129,8 @@ void reportIteration(IterationEnd end, int score, std::int64_t elapsed, const Mo
 void reportLine(int line, int score, std::int64_t elapsed, const Move* moves, int length) {
     assert(lineIsSound(moves, length, score));
     const int depth = rootState.iteration + 1;
-    char scoreText[24];
-    uciScoreText(score, scoreText, sizeof scoreText);
-    std::printf("info depth %d seldepth %d multipv %d score %s", depth, std::max(depth, stats.selDepth - 1), line,
-                scoreText);
+    std::printf("info depth %d seldepth %d multipv %d", depth, std::max(depth, stats.selDepth - 1), line);
+    printScore(score);
     printEffort(elapsed);
     std::fputs(" pv", stdout);
     for (int k = 0; k < length; ++k) {
@@ -108,6 +153,17 @@ bool bookMove(Move& move) {
     unmakeMove();
     startRootList();
     return true;
+}
+
+// A GUI shows the pv of an info line as the engine's line and an info string as its message. They go on
+// lines of their own: many GUIs take all that follows `pv` for the variation, a string included.
+void reportBookMove(const Move& move) {
+    char text[MoveTextSize];
+    coordinateText(move, text);
+    std::printf("info depth 1");
+    printScore(0);
+    std::printf(" time 0 nodes 0 pv %s\n", text);
+    std::printf("info string book move\n");
 }
 
 // The reply the variation expects to `best`, when the variation starts with it and the reply is legal.
@@ -156,6 +212,9 @@ Move searchWithLimits(const GoLimits& limits) {
     if (!limits.ponder) request.time = budget;
     request.depth = limits.depth >= 0 ? std::max(limits.depth, 1) : MaxPly;
     request.nodes = limits.nodes;
+    request.mate = limits.mate;
+    request.searchMoveCount = limits.searchMoveCount;
+    request.searchMoves = limits.searchMoves;
     request.lines = engineSettings.lines;
     request.threads = engineSettings.threads;
     request.hooks.inputPoll = pollUciInput;
@@ -167,7 +226,9 @@ Move searchWithLimits(const GoLimits& limits) {
     const std::int64_t elapsed = nowMs() - start;
     startRootList();
     if (best.to == NoSquare) {
-        std::printf("info depth 0 score %s\n", inCheck() ? "mate 0" : "cp 0");
+        // Mated, or stalemate: the result is known, whatever the model would say of a score of 0.
+        std::printf("info depth 0 score %s%s\n", inCheck() ? "mate 0" : "cp 0",
+                    !engineSettings.showWdl ? "" : inCheck() ? " wdl 0 0 1000" : " wdl 0 1000 0");
     } else {
         // The whole search's effort, also after an iteration cut short by the clock, stop or the node limit.
         std::fputs("info", stdout);
@@ -210,11 +271,17 @@ GoLimits readGoLimits(const char* arguments) {
             limits.infinite = true;
         } else if (word == "ponder") {
             limits.ponder = true;
+        } else if (word == "mate") {
+            readMateLimit(cursor, limits);
+        } else if (word == "searchmoves") {
+            readSearchMoves(cursor, limits);
         } else {
             printWord("info string go %.*s is not supported; ignored\n", word);
         }
     }
     limits.movesToGo = std::min(limits.movesToGo, MaxMovesToGo);
+    if (limits.searchMovesGiven && limits.searchMoveCount == 0)
+        std::printf("info string go searchmoves names no legal move; every move is searched\n");
     return limits;
 }
 
@@ -224,8 +291,11 @@ bool uciGo(const char* arguments, bool useBook) {
     uciControl.infinite = limits.infinite;
     uciControl.pondering = limits.ponder;
     Move best = EmptyMove;
-    const bool fromBook = useBook && !limits.infinite && !limits.ponder && bookMove(best);
-    if (!fromBook) best = searchWithLimits(limits);
+    // An analysis, a ponder search, a mate search and a choice among given moves all want a search.
+    const bool searchWanted = limits.infinite || limits.ponder || limits.mate > 0 || limits.searchMovesGiven;
+    const bool fromBook = useBook && !searchWanted && bookMove(best);
+    if (fromBook) reportBookMove(best);
+    else best = searchWithLimits(limits);
     // An infinite search answers only after stop, a ponder search only after stop or ponderhit, even when
     // either has finished early.
     while ((limits.infinite || uciControl.pondering) && !uciControl.stop) readInputDuringSearch(true);

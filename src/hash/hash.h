@@ -64,8 +64,11 @@ struct PawnHashTable {
 
 constexpr std::uint32_t DefaultMainHashMask = 0xFFFFF;
 constexpr std::uint32_t DefaultPawnHashMask = 0xFFFF;
-// Largest table we allocate: 2^26 entries, 1 GiB. Larger masks fall back to the default size.
-constexpr std::uint32_t MaxHashMask = (1u << 26) - 1;
+// Largest tables we allocate; larger masks fall back to the default size. The main table's index is the
+// key's low 32 bits under the mask, so 2^31 entries (32 GiB) is as far as a mask of this form goes; a pawn
+// table far smaller than 2^26 entries (1 GiB) already holds every pawn structure a search meets.
+constexpr std::uint32_t MaxHashMask = (1u << 31) - 1;
+constexpr std::uint32_t MaxPawnHashMask = (1u << 26) - 1;
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
@@ -77,6 +80,10 @@ extern constinit thread_local PawnHashTable pawnHash;
 bool isHashMask(std::uint32_t mask);  // 2^k - 1, 0 included
 
 void ttResize(std::uint32_t mask);  // a bad or unservable mask is reported and replaced by the default
+// The largest table of at most `mask` + 1 entries (a good mask up to MaxHashMask) that the memory holds:
+// no larger than the memory the system has available, halved while the allocation fails. Prints nothing;
+// returns the mask in force.
+std::uint32_t ttResizeWithin(std::uint32_t mask);
 void ttClear();
 void ttNewSearch();  // a new age; `used` counts again from 0
 

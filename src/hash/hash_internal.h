@@ -20,16 +20,17 @@ Entry* newTable(std::uint32_t mask) {
 }
 
 // Allocates the entries for `mask` (the caller has released the old array). A mask of the wrong form, one
-// above MaxHashMask, or an allocation that fails falls back to `defaultMask` with a message naming
+// above `maxMask`, or an allocation that fails falls back to `defaultMask` with a message naming
 // `tableName` ("main", "pawn"); if even that fails, the static one-entry `fallback` is used with mask 0.
 template <typename Entry>
-Entry* allocateHashTable(std::uint32_t& mask, std::uint32_t defaultMask, Entry* fallback, const char* tableName) {
+Entry* allocateHashTable(std::uint32_t& mask, std::uint32_t defaultMask, std::uint32_t maxMask, Entry* fallback,
+                         const char* tableName) {
     if (!isHashMask(mask)) {
         // GUIs and scripts match these texts byte for byte.
         std::printf("Error in hash table size (must be of the form (2^k)-1) for some k.\n");
         std::printf("Using default %s hash size.\n", tableName);
         mask = defaultMask;
-    } else if (mask > MaxHashMask) {
+    } else if (mask > maxMask) {
         std::printf("Hash table of %llu entries is too large; using default %s hash size.\n",
                     static_cast<unsigned long long>(mask) + 1, tableName);
         mask = defaultMask;

@@ -22,7 +22,7 @@ struct PawnHashReleaseAtExit {
 
 void pawnHashResize(std::uint32_t mask) {
     releasePawnHash();
-    pawnHash.entries = allocateHashTable(mask, DefaultPawnHashMask, staticPawnHashEntry, "pawn");
+    pawnHash.entries = allocateHashTable(mask, DefaultPawnHashMask, MaxPawnHashMask, staticPawnHashEntry, "pawn");
     pawnHash.mask = mask;
     pawnHashClear();
 }

@@ -30,9 +30,29 @@ bool isHashMask(std::uint32_t mask) { return (mask & (mask + 1)) == 0; }
 
 void ttResize(std::uint32_t mask) {
     releaseTt();
-    tt.entries = allocateHashTable(mask, DefaultMainHashMask, staticTtEntry, "main");
+    tt.entries = allocateHashTable(mask, DefaultMainHashMask, MaxHashMask, staticTtEntry, "main");
     tt.mask = mask;
     ttClear();
+}
+
+std::uint32_t ttResizeWithin(std::uint32_t mask) {
+    releaseTt();  // first: the old table's memory counts as available for the new one
+    if (!isHashMask(mask) || mask > MaxHashMask) mask = DefaultMainHashMask;
+    // A table beyond the memory the system can give without swapping would be allocated (the system
+    // promises more than it has) and then thrash, or fail as the clear touches it.
+    const std::uint64_t available = availableMemory();
+    while (mask > 0 && available != 0 && (std::uint64_t{mask} + 1) * sizeof(TtSlot) > available) mask >>= 1;
+    for (;;) {
+        if (TtSlot* entries = newTable<TtSlot>(mask)) {
+            tt.entries = entries;
+            break;
+        }
+        if (mask == 0) break;  // not even one entry: the static one stands in
+        mask >>= 1;
+    }
+    tt.mask = tt.entries == staticTtEntry ? 0 : mask;
+    ttClear();
+    return tt.mask;
 }
 
 // The data word: value, depth, flags and move, a byte each but the value's two.

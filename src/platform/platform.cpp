@@ -225,3 +225,15 @@ void* allocateLargeTable(std::size_t bytes) {
 }
 
 void releaseLargeTable(void* memory) { std::free(memory); }
+
+std::uint64_t availableMemory() {
+    std::FILE* info = std::fopen("/proc/meminfo", "r");
+    if (info == nullptr) return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    while (std::fgets(line, sizeof line, info) != nullptr) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) break;
+    }
+    std::fclose(info);
+    return static_cast<std::uint64_t>(kilobytes) * 1024;
+}

@@ -49,6 +49,9 @@ void restoreOutput(int saved);
 // Freed only by releaseLargeTable.
 void* allocateLargeTable(std::size_t bytes);
 void releaseLargeTable(void* memory);
+// Bytes of memory the system can give a new allocation without swapping (free and reclaimable); 0 when
+// it does not tell.
+std::uint64_t availableMemory();
 
 // The name of this machine, for the record of a game; "?" when the system does not tell.
 std::string hostName();

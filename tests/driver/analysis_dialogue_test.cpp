@@ -62,6 +62,29 @@ TEST(AnalysisDialogue, QuitOrTheEndOfInputEndsIt) {
     }
 }
 
+// A ping during the analysis is answered at once and the search goes on: deeper lines follow the pong.
+TEST(AnalysisDialogue, PingIsAnsweredWhileAnalysing) {
+    VyrSession session({"xboard"}, {smallIni});
+    session.send(handshake + "new\nforce\nanalyze\n");
+    ASSERT_TRUE(session.await("\n 3 ")) << session.output();
+    session.send("ping 7\n");
+    ASSERT_TRUE(session.await("pong 7")) << session.output();  // its line end starts the next line's pattern
+    // The next iteration's line comes after the pong.
+    int depth = 0;
+    for (const std::string& line : outputLines(session.output().substr(0, session.output().find("pong 7\n"))))
+        if (isThinkingLine(line)) depth = std::stoi(line);
+    const std::string next = std::to_string(depth + 1);
+    ASSERT_TRUE(session.await("\n" + std::string(next.size() < 2 ? " " : "") + next + " ", 60)) << session.output();
+    // Once the analysis has stopped by itself (sd), a ping starts no new search.
+    session.send("exit\nsd 2\nanalyze\n");
+    ASSERT_TRUE(session.await("\n 2 ")) << session.output();
+    session.send("ping 8\nexit\nquit\n");
+    const VyrRun run = session.finish();
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string tail = run.output.substr(run.output.find("pong 8\n"));
+    EXPECT_EQ(tail, "pong 8\n") << run.output;
+}
+
 // A depth set by sd ends the analysis's search; the analysis then waits for the next line.
 TEST(AnalysisDialogue, SdLimitsTheDepth) {
     const VyrRun run = runVyr({"xboard"}, handshake + "sd 3\nanalyze\n.\nexit\nquit\n", {smallIni});

@@ -151,6 +151,9 @@ struct ReplyCase {
 
 // Setting the switch answers nothing, so a scripted dialogue only gains its line; the plain word reports.
 TEST(ClassicSwitchDialogue, TheSwitchIsSilentAndReportsItsState) {
+    // The handshake's features with the checkbox ticked.
+    std::string classicFeatures = xboardFeatures;
+    classicFeatures.replace(classicFeatures.find("Classic -check 0"), 16, "Classic -check 1");
     const ReplyCase cases[] = {
         {"classic\n", "classic off\n"},
         {"classic on\n", ""},

@@ -16,8 +16,10 @@ inline const std::string badPawnMask = badMaskLine + "Using default pawn hash si
 
 // The answer to protover: the features the engine names, with the classic switch off (the default).
 inline const std::string xboardFeatures =
-    "feature setboard=1\nfeature smp=1\nfeature variants=\"normal,fischerandom\"\nfeature option=\"Classic -check 0\"\n"
-    "feature option=\"UseNNUE -check 1\"\nfeature option=\"EvalFile -string <default>\"\nfeature done=1\n";
+    "feature ping=1\nfeature setboard=1\nfeature myname=\"VYR " VYR_VERSION "\"\nfeature memory=1\nfeature smp=1\n"
+    "feature variants=\"normal,fischerandom\"\nfeature option=\"Classic -check 0\"\nfeature option=\"UseNNUE -check 1\"\n"
+    "feature option=\"EvalFile -string <default>\"\nfeature option=\"Move Overhead -spin 10 0 5000\"\n"
+    "feature option=\"Clear Hash -button\"\nfeature option=\"Log File -string <empty>\"\nfeature done=1\n";
 
 // The same features with the classic switch on.
 inline std::string xboardFeaturesClassic() {

@@ -64,16 +64,18 @@ TEST(EngineTurnDialogue, DepthZeroStillPlaysALegalMove) {
 
 TEST(EngineTurnDialogue, NewGameUnderXboardClocks) {
     // The GUI's side of a game start: the engine plays Black and answers White's first move at once.
-    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnew\nnobook\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
+    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\noption Log File=log.txt\nnew\nnobook\nlevel 40 5 0\ntime 3000\notim 3000\ne2e4\n",
                               {smallIni});
     EXPECT_EQ(run.exitStatus, 0);
     const std::string moves = withoutThinking(run.output);
     EXPECT_TRUE(matchesPattern(moves, "\n" + xboardFeatures + "move ~\n")) << moves;
     EXPECT_EQ(moves.size(), ("\n" + xboardFeatures + "move e7e5\n").size()) << moves;
-    // The log holds the new-game marker and the search's time budget and record.
+    // The log (xboard's sessions write one only when asked) holds the new-game marker and the search's time
+    // budget and record.
     const std::string log = readRunFile(run, "log.txt");
     EXPECT_EQ(log.find("\n**** NEW GAME ****\n"), 0u) << log;
-    EXPECT_NE(log.find("max_time = 29250 reg_time = 750 ovr_time = 14625 opponents time = 30000 "
+    // The default Move Overhead, 10 ms, comes off the 30 s clock before it is shared out.
+    EXPECT_NE(log.find("max_time = 29241 reg_time = 749 ovr_time = 14620 opponents time = 30000 "
                        "moves_remaining = 79\n"),
               std::string::npos)
         << log;
@@ -85,6 +87,13 @@ TEST(EngineTurnDialogue, TheLineThatStoppedTheSearchIsReadAfterwards) {
     const VyrRun run = runVyr({"xboard"}, "nobook\nst 30\ngo\nfen\n", {smallIni}, 10);
     const std::string moves = withoutThinking(run.output);
     EXPECT_TRUE(matchesPattern(moves, "move ~\n~ b KQkq -\n")) << moves;
+}
+
+// A ping while the engine thinks on its own move is answered after the move, as the protocol asks.
+TEST(EngineTurnDialogue, PingDuringTheSearchIsAnsweredAfterTheMove) {
+    const VyrRun run = runVyr({"xboard"}, "xboard\nprotover 2\nnobook\nst 30\ngo\nping 5\n", {smallIni}, 10);
+    const std::string moves = withoutThinking(run.output);
+    EXPECT_TRUE(matchesPattern(moves, "\n" + xboardFeatures + "move ~\npong 5\n")) << moves;
 }
 
 TEST(EngineTurnDialogue, SearchCommands) {

@@ -28,7 +28,7 @@ std::vector<int> numbers(const std::string& text) {
 }
 
 TEST(EvalSuiteDialogue, ScoresFromWhitesPointOfView) {
-    VyrRun run = runVyr({"xboard"}, "evalsuite ev\nevalsuite ev\nfen\n", {smallIni, evalSuite});
+    VyrRun run = runVyr({"--log", "log.txt", "xboard"}, "evalsuite ev\nevalsuite ev\nfen\n", {smallIni, evalSuite});
     ASSERT_EQ(run.exitStatus, 0);
     // The second run replaces the first one's lines: one per position, none for the comment, the blank line
     // and the text that is no position.
@@ -55,7 +55,7 @@ TEST(EvalSuiteDialogue, ScoresFromWhitesPointOfView) {
 }
 
 TEST(EvalSuiteDialogue, MissingSuiteWritesNothing) {
-    VyrRun run = runVyr({"xboard"}, "evalsuite nosuch\nxboard\n", {smallIni, {"tests/keep", ""}});
+    VyrRun run = runVyr({"xboard", "--log", "log.txt"}, "evalsuite nosuch\nxboard\n", {smallIni, {"tests/keep", ""}});
     EXPECT_EQ(run.output, "couldnt open file!\n");
     bool exists = true;
     readRunFile(run, "tests/evals.epd", &exists);

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr const char* StartFenLine = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n";
+
 struct ReplyCase {
     std::string input;
     std::string expected;
@@ -103,10 +105,8 @@ TEST(InterpreterDialogue, UnknownCommands) {
     const std::string unknown = "unkown command\n";
     const ReplyCase cases[] = {
         // Protocol commands the engine has no entry for.
-        {"ping 1\n", unknown},
-        {"result 1-0 {White mates}\n", unknown},
         {"draw\n", unknown},
-        {"accepted setboard\n", unknown},
+        {"pong 1\n", unknown},
         // Words are matched whole and case-sensitively.
         {"HELP\n", unknown},
         {"helpme\n", unknown},
@@ -122,7 +122,8 @@ TEST(InterpreterDialogue, UnknownCommands) {
         {"runsuites wac\n", unknown},
         {"evalsuit wac\n", unknown},
         {"Play 2\n", unknown},
-        {"ping 1\nping 2\n", unknown + unknown},
+        {"pingpong 1\nresults\n", unknown + unknown},
+        {"Ping 1\n", unknown},
     };
     expectReplies(std::begin(cases), std::end(cases));
 }
@@ -131,6 +132,9 @@ TEST(InterpreterDialogue, SilentAndIgnoredLines) {
     const char* inputs[] = {
         "\n", "   \n", "\t \r\n", "\r\n",
         "post\n", "nopost\n", "computer\n", "hard\n", "easy\n", "random\n", "force\n", "book\n", "nobook\n",
+        // The GUI's answers to the features and what it tells of the game and the opponent.
+        "accepted ping\n", "rejected usermove\n", "result 1-0 {White mates}\n", "result *\n", "name Some Player\n",
+        "name\n", "rating 2600 1500\n", "ics -\n", "ics freechess.org\n",
         "nosay\n", "st 5\n", "sd 4\n", "level 40 5 0\n", "level 40 0:30 0\n", "time 100\n", "otim 100\n",
         "st\n", "sd\n", "time\n", "otim\n", "level\n", "level 40\n",
         // Huge numbers saturate instead of overflowing.
@@ -143,6 +147,27 @@ TEST(InterpreterDialogue, SilentAndIgnoredLines) {
         SCOPED_TRACE(input);
         EXPECT_EQ(reply(input), "");
     }
+}
+
+// ping is answered once every line before it is done, with the text it came with.
+TEST(InterpreterDialogue, PingIsAnsweredInTurn) {
+    const ReplyCase cases[] = {
+        {"ping 1\n", "pong 1\n"},
+        {"ping 1\nping 2\n", "pong 1\npong 2\n"},
+        {"  ping \t 42 \r\n", "pong 42\n"},
+        {"ping\n", "pong\n"},
+        {"fen\nping 3\nfen\n", std::string(StartFenLine) + "pong 3\n" + StartFenLine},
+        {"xboard\nprotover 2\nping 4\n", "\n" + xboardFeatures + "pong 4\n"},
+    };
+    expectReplies(std::begin(cases), std::end(cases));
+}
+
+// After `result` the game is over: a move typed then is played, and the engine does not answer it.
+TEST(InterpreterDialogue, NoMoveAfterTheResult) {
+    EXPECT_EQ(reply("new\nresult 1-0 {White resigns}\ne2e4\nfen\n"),
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n");
+    // A new game starts as usual.
+    EXPECT_NE(reply("new\nresult *\nnew\nnobook\nsd 1\ne2e4\n").find("move "), std::string::npos);
 }
 
 TEST(InterpreterDialogue, QuitAndByeEndTheSession) {

@@ -8,6 +8,7 @@
 
 #include "driver/driver_internal.h"
 #include "driver/options.h"
+#include "hash/hash.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,7 +36,8 @@ TEST(Options, EveryRowIsAnnouncedWhereListedAndRefusesWhatIsNoValue) {
     startForTests();
     const std::string uci = uciAnswer("uci");
     const std::string xboard = xboardAnswer("protover 2\n");
-    for (const char* name : {"Hash", "Threads", "Ponder", "MultiPV", "OwnBook", "PersonalityFile", "Classic"}) {
+    for (const char* name : {"Hash", "Threads", "Ponder", "MultiPV", "OwnBook", "PersonalityFile", "Classic",
+                             "Move Overhead", "Clear Hash", "Log File", "UCI_ShowWDL"}) {
         SCOPED_TRACE(name);
         const OptionRow* row = findOption(name);
         ASSERT_NE(row, nullptr);
@@ -88,6 +90,17 @@ TEST(Options, EvalFileRefusesABadFileAndKeepsTheNetwork) {
     EXPECT_EQ(uciAnswer("setoption name UseNNUE value true"), "");
     EXPECT_EQ(findOption("UseNNUE")->value(), "true");
     EXPECT_EQ(uciAnswer("setoption name UseNNUE value false"), "");
+    startForTests();
+}
+
+// xboard's memory and UCI's Hash size the same table, in megabytes lowered to a power of two entries.
+TEST(Options, MemoryAndHashSizeTheSameTable) {
+    startForTests();
+    EXPECT_EQ(xboardAnswer("memory 3\n"), "");
+    EXPECT_EQ(tt.mask, (1u << 17) - 1);
+    EXPECT_EQ(findOption("Hash")->value(), "2");
+    EXPECT_EQ(uciAnswer("setoption name Hash value 1"), "");
+    EXPECT_EQ(tt.mask, (1u << 16) - 1);
     startForTests();
 }
 

@@ -80,6 +80,27 @@ TEST(PonderDialogue, TheExpectedReplyContinuesThePonderSearch) {
     }
 }
 
+// A ping while the engine ponders is answered at once and the ponder search goes on: the expected reply
+// that follows is a hit (no fresh search of its position). After the hit the search is the engine's own, and
+// a ping then waits for its move.
+TEST(PonderDialogue, PingIsAnsweredWhilePondering) {
+    const auto [move, expected] = moveAndExpectedReply();
+    VyrSession session({"xboard"}, {smallIni});
+    session.send("xboard\nprotover 2\nhard\nsd 3\nforce\nsetboard " + position + "\ngo\n");
+    ASSERT_TRUE(session.await("move " + move + "\n")) << session.output();
+    session.send("ping 1\n");
+    ASSERT_TRUE(session.await("pong 1\n")) << session.output();
+    session.send(expected + "\nping 2\n");
+    ASSERT_TRUE(session.await("move ")) << session.output();
+    ASSERT_TRUE(session.await("pong 2\n")) << session.output();
+    session.send("force\nquit\n");
+    const VyrRun run = session.finish();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(movesPlayed(run.output), 2) << run.output;
+    // The first search, the ponder search the hit made the engine's own, the ponder after the second move.
+    EXPECT_EQ(searchesBegun(run.output), 3) << run.output;
+}
+
 // Pondering and playing on two threads (xboard's `cores`): both searches end in a move whatever the reply,
 // and `force` stops the helpers of the last ponder search too.
 TEST(PonderDialogue, PondersAndPlaysOnSeveralThreads) {

@@ -114,16 +114,17 @@ TEST(StartupDialogue, EndOfInputEndsTheSessionLikeQuit) {
     EXPECT_EQ(reply("xboard\nprotover 2"), "\n" + xboardFeatures);
 }
 
+// The console's log; the protocols' sessions write none unless asked (session_log_dialogue_test).
 TEST(StartupDialogue, LogFileIsCreatedAndReplaced) {
     bool exists = false;
-    VyrRun run = runVyr({"xboard"}, "quit\n", {smallIni, {"log.txt", "old contents\n"}});
+    VyrRun run = runVyr({}, "quit\n", {smallIni, {"log.txt", "old contents\n"}});
     EXPECT_EQ(readRunFile(run, "log.txt", &exists), "");
     EXPECT_TRUE(exists);
 
-    run = runVyr({"xboard"}, "new\nnew\n", {smallIni});
+    run = runVyr({}, "new\nnew\n", {smallIni});
     EXPECT_EQ(readRunFile(run, "log.txt"), "\n**** NEW GAME ****\n\n**** NEW GAME ****\n");
 
-    // The log is open before the command line is read, so even the usage path leaves one.
+    // Even the usage path replaces the console's log.
     run = runVyr({"30"}, "", {smallIni});
     EXPECT_EQ(run.output, usageLine);
     readRunFile(run, "log.txt", &exists);

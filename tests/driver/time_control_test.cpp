@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "driver/driver.h"
+#include "driver/driver_internal.h"
 #include "support/test_support.h"
 
 namespace {
@@ -260,6 +260,29 @@ TEST(TimeControl, SwitchesAndTheEndOfTheSession) {
     EXPECT_EQ(state.engineSide, 0);  // White is to move in the start position
     executeLine(state, "force\n");
     EXPECT_EQ(state.engineSide, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Move Overhead reaches the clock of both protocols, fixed times and clocks alike; planMove takes it off.
+TEST(TimeControl, MoveOverheadReachesEveryClock) {
+    startForTests();
+    engineSettings.moveOverhead = 250;
+    InterpreterState fixed;
+    executeLine(fixed, "st 2\n");
+    EXPECT_EQ(interpreterClock(fixed).overhead, 250);
+    EXPECT_EQ(planMove(interpreterClock(fixed)).regTime, 2000 - 250);
+    InterpreterState level;
+    executeLine(level, "level 40 5 0\n");
+    EXPECT_EQ(interpreterClock(level).overhead, 250);
+    for (const char* go : {"movetime 2000", "wtime 60000 btime 60000", "depth 5"}) {
+        SCOPED_TRACE(go);
+        EXPECT_EQ(goClock(readGoLimits(go), 0).overhead, 250);
+    }
+    EXPECT_EQ(goTimeBudget(readGoLimits("movetime 2000"), 0).regTime, 2000 - 250);
+    startForTests();
 }
 
 }  // namespace

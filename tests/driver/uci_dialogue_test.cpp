@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/dialogue.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 const std::string identity =
     "id name VYR\n"
     "id author the VYR developers\n"
-    "option name Hash type spin default 1 min 1 max 1024\n"
+    "option name Hash type spin default 1 min 1 max 32768\n"
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name Ponder type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
@@ -28,6 +29,10 @@ const std::string identity =
     "option name UCI_Chess960 type check default false\n"
     "option name UseNNUE type check default true\n"
     "option name EvalFile type string default <default>\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Clear Hash type button\n"
+    "option name Log File type string default <empty>\n"
+    "option name UCI_ShowWDL type check default false\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
@@ -369,6 +374,180 @@ TEST(UciDialogue, CommandsDuringASearchWaitForItsEnd) {
     EXPECT_EQ(lines[0], "readyok");  // answered during the first search
     EXPECT_EQ(startMoves.count(lines[1].substr(9, 4)), 1u) << lines[1];
     EXPECT_TRUE(lines[2][10] == '7' || lines[2][10] == '8') << lines[2];  // the second search is Black's
+}
+
+// The deepest iteration's line: the last "info depth" line with a score.
+std::string deepestLine(const std::string& output) {
+    std::string last;
+    for (const std::string& line : linesOf(output))
+        if (line.rfind("info depth ", 0) == 0 && line.find(" score ") != std::string::npos) last = line;
+    return last;
+}
+
+// The book's move comes with a line that shows it as the engine's line and a string that says what it is.
+// An analysis, a ponder search, a mate search and a search among given moves never take it.
+TEST(UciDialogue, BookMovesAreReportedAndOnlyWhereAMoveIsWanted) {
+    const VyrRun run = runVyr({"uci"}, "position startpos\ngo wtime 1000 btime 1000\n", {smallIni});
+    const std::string move = bestMove(run.output);
+    EXPECT_EQ(startMoves.count(move), 1u) << run.output;
+    EXPECT_EQ(run.output, "info depth 1 score cp 0 time 0 nodes 0 pv " + move + "\ninfo string book move\nbestmove " +
+                              move + "\n");
+
+    for (const char* go : {"go infinite\nisready\nstop\n", "go ponder\nisready\nstop\n", "go mate 3 depth 3\n",
+                           "go depth 3 searchmoves e2e4 d2d4\n"}) {
+        SCOPED_TRACE(go);
+        const VyrRun searched = runVyr({"uci"}, std::string("position startpos\n") + go, {smallIni});
+        EXPECT_EQ(searched.output.find("book move"), std::string::npos) << searched.output;
+        EXPECT_GT(infoField(deepestLine(searched.output), "nodes"), 0) << searched.output;
+        EXPECT_EQ(startMoves.count(bestMove(searched.output)), 1u) << searched.output;
+    }
+}
+
+// A white mate in two (1. Ra6, the only move that mates in two) and a blocked ending without a mate.
+const std::string mateInTwo = "position fen kbK5/pp6/1P6/8/8/8/8/R7 w - -\n";
+const std::string noMate = "position fen 7k/8/8/p7/P7/8/8/7K w - -\n";
+
+struct MateCase {
+    const char* name;
+    std::string input;
+    const char* score;  // of the deepest line
+    int maxDepth;       // the deepest line's depth at most
+};
+
+// The first iteration whose line proves a mate (an exact score, not a bound).
+long long firstMateDepth(const std::string& output) {
+    for (const std::string& line : linesOf(output)) {
+        if (line.rfind("info depth ", 0) != 0 || line.find(" score mate ") == std::string::npos) continue;
+        if (line.find("bound") == std::string::npos) return infoField(line, "depth");
+    }
+    return -1;
+}
+
+// go mate N ends the search with the iteration that proves a mate in N or fewer moves, where an ordinary
+// search may look on; the other limits hold beside it, and a search that proves none ends all the same.
+TEST(UciDialogue, GoMateStopsOnceTheMateIsProved) {
+    const VyrRun plain = runUci(mateInTwo + "go depth 20\n");
+    const int plainDepth = static_cast<int>(infoField(deepestLine(plain.output), "depth"));
+    const MateCase cases[] = {
+        {"mate in two", mateInTwo + "go mate 2\n", " score mate 2 ", plainDepth},
+        {"mate in more", mateInTwo + "go mate 5\n", " score mate 2 ", plainDepth},
+        {"with a depth", mateInTwo + "go depth 1 mate 2\n", " score ", 1},
+        {"with a node limit", mateInTwo + "go mate 2 nodes 100000\n", " score mate 2 ", plainDepth},
+        {"no mate", noMate + "go mate 1\n", " score cp ", 13},
+        {"no mate, with a time", noMate + "go movetime 5000 mate 1\n", " score cp ", 13},
+    };
+    for (const MateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VyrRun run = runUci(c.input);
+        const std::string deepest = deepestLine(run.output);
+        EXPECT_NE(deepest.find(c.score), std::string::npos) << run.output;
+        EXPECT_LE(infoField(deepest, "depth"), c.maxDepth) << run.output;
+        if (std::string(c.score) == " score mate 2 ") {
+            EXPECT_EQ(infoField(deepest, "depth"), firstMateDepth(run.output)) << run.output;
+            EXPECT_EQ(bestMove(run.output), "a1a6");
+        }
+        EXPECT_FALSE(bestMove(run.output).empty()) << run.output;
+    }
+    // A count that is no number of moves is reported and the search runs without it.
+    const ForcedCase bad[] = {
+        {"zero", "go mate 0 depth 1\n", "info string go mate takes a number of moves from 1, not 0; ignored\n"},
+        {"negative", "go mate -2 depth 1\n", "info string go mate takes a number of moves from 1, not -2; ignored\n"},
+        {"missing", "go mate depth 1\n", "info string go mate needs a number\n"},
+    };
+    for (const ForcedCase& c : bad) {
+        SCOPED_TRACE(c.name);
+        const VyrRun run = runUci(mateInTwo + c.input);
+        EXPECT_EQ(withoutSearchInfo(run.output).rfind(c.expected + "bestmove ", 0), 0u) << run.output;
+        EXPECT_EQ(infoField(deepestLine(run.output), "depth"), 1) << run.output;
+    }
+}
+
+struct SearchMovesCase {
+    const char* name;
+    std::string go;
+    std::set<std::string> allowed;  // the root moves the lines and the answer may start with
+    std::string said;               // the info strings
+};
+
+// searchmoves limits the root to the moves it names, in every line; the words after it that are no moves
+// are the next limits. A move that is not legal is named and left out, and a list left empty searches all.
+TEST(UciDialogue, SearchmovesLimitsTheRootMoves) {
+    const SearchMovesCase cases[] = {
+        {"one move", "go depth 3 searchmoves a2a3", {"a2a3"}, ""},
+        {"two, then a limit", "go searchmoves h2h3 a2a3 depth 3", {"a2a3", "h2h3"}, ""},
+        {"several lines", "setoption name MultiPV value 3\ngo depth 3 searchmoves h2h3 a2a3", {"a2a3", "h2h3"}, ""},
+        {"an illegal move", "go depth 2 searchmoves e2e5 g1f3", {"g1f3"},
+         "info string go searchmoves e2e5 is not a legal move; ignored\n"},
+        {"into check", "position fen 4k3/8/8/8/8/8/4r3/4K3 w - -\ngo depth 2 searchmoves e1d2 e1e2", {"e1e2"},
+         "info string go searchmoves e1d2 is not a legal move; ignored\n"},
+        {"a promotion without its letter", "position fen 4k3/P7/8/8/8/8/8/4K3 w - -\ngo depth 2 searchmoves a7a8 e1e2",
+         {"e1e2"}, "info string go searchmoves a7a8 is not a legal move; ignored\n"},
+        {"none legal", "go depth 1 searchmoves e2e5", startMoves,
+         "info string go searchmoves e2e5 is not a legal move; ignored\n"
+         "info string go searchmoves names no legal move; every move is searched\n"},
+        {"none named", "go depth 1 searchmoves", startMoves,
+         "info string go searchmoves names no legal move; every move is searched\n"},
+    };
+    for (const SearchMovesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string position = c.go.find("position") == std::string::npos ? "position startpos\n" : "";
+        const VyrRun run = runUci(position + c.go + "\n");
+        EXPECT_EQ(c.allowed.count(bestMove(run.output)), 1u) << run.output;
+        for (const std::string& line : linesOf(run.output)) {
+            const std::size_t pv = line.find(" pv ");
+            if (pv != std::string::npos) { EXPECT_EQ(c.allowed.count(line.substr(pv + 4, 4)), 1u) << line; }
+        }
+        std::string said;
+        for (const std::string& line : linesOf(run.output))
+            if (line.rfind("info string ", 0) == 0) said += line + "\n";
+        EXPECT_EQ(said, c.said);
+    }
+}
+
+// UCI_ShowWDL puts "wdl W D L" (per mille, summing to 1000) beside every score, off by default: the side
+// ahead is more likely to win than to lose, a mate is certain, and so is the end of a game on the board.
+TEST(UciDialogue, ShowWdlReportsTheChancesBesideEachScore) {
+    const std::string searches = "position startpos moves e2e4\ngo depth 3\n"
+                                 "position fen kbK5/pp6/1P6/8/8/8/8/R7 w - -\ngo depth 3\n"
+                                 "position fen k7/1Q6/1K6/8/8/8/8/8 b - -\ngo depth 1\n"
+                                 "position fen k7/8/1Q6/8/8/8/8/7K b - -\ngo depth 1\n"
+                                 "setoption name MultiPV value 2\nposition fen 4k3/8/8/8/8/8/8/3QK3 w - -\ngo depth 3\n";
+    EXPECT_EQ(runUci(searches).output.find(" wdl "), std::string::npos);
+
+    const VyrRun run = runUci("setoption name UCI_ShowWDL value true\n" + searches);
+    int scores = 0;
+    for (const std::string& line : linesOf(run.output)) {
+        if (line.find(" score ") == std::string::npos) continue;
+        SCOPED_TRACE(line);
+        scores += 1;
+        const long long win = infoField(line, "wdl");
+        std::istringstream words(line.substr(line.find(" wdl ") + 5));
+        long long w = -1, d = -1, l = -1;
+        ASSERT_TRUE(words >> w >> d >> l);
+        EXPECT_EQ(w, win);
+        EXPECT_EQ(w + d + l, 1000);
+        EXPECT_TRUE(w >= 0 && d >= 0 && l >= 0);
+        const long long cp = infoField(line, "cp");
+        const long long mate = infoField(line, "mate");
+        if (cp > 50) { EXPECT_GT(w, l); }
+        if (cp < -50) { EXPECT_LT(w, l); }
+        if (line.find(" score mate ") != std::string::npos) { EXPECT_EQ(mate > 0 ? w : l, 1000); }
+        if (line.find(" score cp 0 ") != std::string::npos && line.find("depth 0") != std::string::npos) {
+            EXPECT_EQ(d, 1000);  // stalemate on the board
+        }
+    }
+    EXPECT_GE(scores, 10) << run.output;
+    EXPECT_NE(run.output.find("info depth 0 score mate 0 wdl 0 0 1000\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("info depth 0 score cp 0 wdl 0 1000 0\n"), std::string::npos) << run.output;
+
+    // The book's line too; a value that is no switch is refused and changes nothing.
+    const VyrRun book = runVyr({"uci"}, "setoption name UCI_ShowWDL value true\nposition startpos\ngo depth 1\n",
+                               {smallIni});
+    EXPECT_TRUE(matchesPattern(outputLines(book.output)[0] + "\n", "info depth 1 score cp 0 wdl # # # time 0 nodes 0 pv ~\n"))
+        << book.output;
+    const VyrRun refused = runUci("setoption name UCI_ShowWDL value maybe\nposition startpos\ngo depth 1\n");
+    EXPECT_NE(refused.output.find("info string UCI_ShowWDL takes true or false, not 'maybe'\n"), std::string::npos);
+    EXPECT_EQ(refused.output.find(" wdl "), std::string::npos) << refused.output;
 }
 
 TEST(UciDialogue, NodeLimitEndsTheSearchNearIt) {

@@ -15,6 +15,7 @@
 #include "hash/hash.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "movegen/movegen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -156,10 +157,10 @@ TEST(Uci, HashOptionSizesTheMainTableInMegabytes) {
         EXPECT_EQ(execute(c.line), "");
         EXPECT_EQ(tt.mask, c.mask);
     }
-    for (const char* value : {"0", "1025", "-1", "x", "", "2x"}) {
+    for (const char* value : {"0", "32769", "-1", "x", "", "2x", "99999999999"}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(execute(std::string("setoption name Hash value ") + value + "\n"),
-                  std::string("info string Hash takes a size from 1 to 1024 MB, not '") + value + "'\n");
+                  std::string("info string Hash takes a size from 1 to 32768 MB, not '") + value + "'\n");
         EXPECT_EQ(tt.mask, (1u << 17) - 1);
     }
     startForTests();
@@ -219,6 +220,9 @@ TEST(Uci, ClassicOptionSwitchesTheSearch) {
     EXPECT_FALSE(classicSearchInForce());
     const std::string identity = execute("uci\n");
     EXPECT_NE(identity.find(classicOff), std::string::npos);
+    // Announced once, before uciok.
+    EXPECT_EQ(identity.find(classicOff), identity.rfind(classicOff));
+    EXPECT_LT(identity.find(classicOff), identity.find("uciok\n"));
     EXPECT_EQ(execute("setoption name classic value TRUE\n"), "");
     EXPECT_TRUE(classicSearchInForce());
     EXPECT_EQ(execute("setoption name Classic value maybe\n"),
@@ -340,6 +344,8 @@ TEST(Uci, GoTimeFollowsTheEnginesAllocation) {
 }
 
 TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
+    startForTests();
+    startRootList();  // searchmoves are looked up in the start position's list
     GoLimits limits = readGoLimits(" depth 7 nodes 123456789012 infinite movestogo 99999 \r\n");
     EXPECT_EQ(limits.depth, 7);
     EXPECT_EQ(limits.nodes, 123456789012u);
@@ -348,17 +354,19 @@ TEST(Uci, GoLimitsAndWhatIsNotUnderstood) {
     EXPECT_EQ(limits.wtime, -1);
     EXPECT_EQ(limits.moveTime, -1);
 
-    const std::string output = captureStdout([&] { limits = readGoLimits("ponder wtime x depth 3 nodes mate 2"); });
+    const std::string output =
+        captureStdout([&] { limits = readGoLimits("ponder wtime x depth 3 nodes mate 2 searchmoves e2e4 e2e4 x"); });
     EXPECT_EQ(output,
               "info string go wtime needs a number\n"
               "info string go x is not supported; ignored\n"
               "info string go nodes needs a number\n"
-              "info string go mate is not supported; ignored\n"
-              "info string go 2 is not supported; ignored\n");
+              "info string go x is not supported; ignored\n");
     EXPECT_EQ(limits.depth, 3);
     EXPECT_EQ(limits.wtime, -1);
     EXPECT_EQ(limits.nodes, 0u);
     EXPECT_TRUE(limits.ponder);
+    EXPECT_EQ(limits.mate, 2);
+    EXPECT_EQ(limits.searchMoveCount, 1);  // named twice, searched once
 }
 
 }  // namespace

@@ -29,33 +29,42 @@ TEST(HashSize, MasksOfTheFormTwoToTheKMinusOne) {
 
 struct ResizeCase {
     std::uint32_t mask;
-    std::uint32_t mainMask;  // what the transposition table ends with
-    std::uint32_t pawnMask;
-    std::string mainOutput;
-    std::string pawnOutput;
+    void (*resize)(std::uint32_t);
+    std::uint32_t maskAfter;  // what the table ends with
+    std::string output;
 };
 
+std::uint32_t mainMask() { return tt.mask; }
+std::uint32_t pawnMask() { return pawnHash.mask; }
+
+// The pawn table stops at 2^26 entries, the main table at 2^31 (which no test allocates: a table too large
+// is one beyond the mask's reach).
 TEST(HashSize, ResizeTakesGoodMasksAndReplacesOthers) {
+    const std::string mainDefault = "Using default main hash size.\n";
+    const std::string pawnDefault = "Using default pawn hash size.\n";
     const ResizeCase cases[] = {
-        {0, 0, 0, "", ""},
-        {1, 1, 1, "", ""},
-        {1023, 1023, 1023, "", ""},
-        {6, 0xFFFFF, 0xFFFF, badMask + "Using default main hash size.\n", badMask + "Using default pawn hash size.\n"},
-        {100, 0xFFFFF, 0xFFFF, badMask + "Using default main hash size.\n",
-         badMask + "Using default pawn hash size.\n"},
-        {MaxHashMask * 2 + 1, 0xFFFFF, 0xFFFF,
-         "Hash table of 134217728 entries is too large; using default main hash size.\n",
+        {0, ttResize, 0, ""},
+        {1, ttResize, 1, ""},
+        {1023, ttResize, 1023, ""},
+        {6, ttResize, 0xFFFFF, badMask + mainDefault},
+        {100, ttResize, 0xFFFFF, badMask + mainDefault},
+        {0xFFFFFFFF, ttResize, 0xFFFFF,
+         "Hash table of 4294967296 entries is too large; using default main hash size.\n"},
+        {0, pawnHashResize, 0, ""},
+        {1, pawnHashResize, 1, ""},
+        {1023, pawnHashResize, 1023, ""},
+        {6, pawnHashResize, 0xFFFF, badMask + pawnDefault},
+        {100, pawnHashResize, 0xFFFF, badMask + pawnDefault},
+        {MaxPawnHashMask * 2 + 1, pawnHashResize, 0xFFFF,
          "Hash table of 134217728 entries is too large; using default pawn hash size.\n"},
-        {0xFFFFFFFF, 0xFFFFF, 0xFFFF,
-         "Hash table of 4294967296 entries is too large; using default main hash size.\n",
+        {0xFFFFFFFF, pawnHashResize, 0xFFFF,
          "Hash table of 4294967296 entries is too large; using default pawn hash size.\n"},
     };
     for (const ResizeCase& c : cases) {
         SCOPED_TRACE(c.mask);
-        EXPECT_EQ(captureStdout([&] { ttResize(c.mask); }), c.mainOutput);
-        EXPECT_EQ(tt.mask, c.mainMask);
-        EXPECT_EQ(captureStdout([&] { pawnHashResize(c.mask); }), c.pawnOutput);
-        EXPECT_EQ(pawnHash.mask, c.pawnMask);
+        SCOPED_TRACE(c.resize == ttResize ? "main" : "pawn");
+        EXPECT_EQ(captureStdout([&] { c.resize(c.mask); }), c.output);
+        EXPECT_EQ(c.resize == ttResize ? mainMask() : pawnMask(), c.maskAfter);
         // Every entry of the new size is there and cleared (ASan sees a short array).
         EXPECT_EQ(ttEntryAt(tt.mask).moveTo, 136);
         EXPECT_EQ(pawnHash.entries[pawnHash.mask].key, 0u);
@@ -119,9 +128,9 @@ std::uint64_t addressSpaceInUse() {
     return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// In a child limited to `headroom` bytes of further address space: ttResize(MaxHashMask) must fall back
-// without a crash. Returns what it printed, then the mask it ended with.
-std::string resizeWithHeadroom(std::uint64_t headroom) {
+// In a child limited to `headroom` bytes of further address space: `resize` (ttResize(MaxHashMask), say)
+// must fall back without a crash. Returns what it printed, then the mask it ended with.
+std::string resizeWithHeadroom(std::uint64_t headroom, void (*resize)() = [] { ttResize(MaxHashMask); }) {
     std::fflush(stdout);
     char path[] = "/tmp/vyr-hash-test-XXXXXX";
     int fd = mkstemp(path);
@@ -132,7 +141,7 @@ std::string resizeWithHeadroom(std::uint64_t headroom) {
         std::uint64_t limit = addressSpaceInUse() + headroom;
         rlimit rl = {limit, limit};
         setrlimit(RLIMIT_AS, &rl);
-        ttResize(MaxHashMask);
+        resize();
         std::printf("mask %u\n", static_cast<unsigned>(tt.mask));
         std::fflush(stdout);
         _exit(0);
@@ -151,10 +160,25 @@ TEST(HashSize, FailedAllocationFallsBackInsteadOfCrashing) {
     if (sanitized) GTEST_SKIP() << "the sanitizer's own memory needs more address space than the limit allows";
     startForTests();
     EXPECT_EQ(resizeWithHeadroom(256u << 20),
-              "Not enough memory for a hash table of 67108864 entries; using default main hash size.\nmask 1048575\n");
+              "Not enough memory for a hash table of 2147483648 entries; using default main hash size.\n"
+              "mask 1048575\n");
     EXPECT_EQ(resizeWithHeadroom(4u << 20),
-              "Not enough memory for a hash table of 67108864 entries; using default main hash size.\n"
+              "Not enough memory for a hash table of 2147483648 entries; using default main hash size.\n"
               "Not enough memory for the default main hash size; using a one-entry table.\nmask 0\n");
+}
+
+// The options' resize asks for the largest table and takes the largest the memory holds, silently: of
+// 256 MB of headroom a table of 128 MB (2^23 entries), beside the program's own memory.
+TEST(HashSize, ResizeWithinHalvesUntilTheTableFits) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer's own memory needs more address space than the limit allows";
+    startForTests();
+    EXPECT_EQ(resizeWithHeadroom(256u << 20, [] { ttResizeWithin(MaxHashMask); }), "mask 8388607\n");
+    EXPECT_EQ(resizeWithHeadroom(256u << 20, [] { ttResizeWithin((1u << 16) - 1); }), "mask 65535\n");
+    // Within the memory a table is taken as asked, cleared; a mask of the wrong form gets the default.
+    EXPECT_EQ(ttResizeWithin(1023), 1023u);
+    EXPECT_EQ(ttEntryAt(1023).moveTo, 136);
+    EXPECT_EQ(ttResizeWithin(1000), DefaultMainHashMask);
+    startForTests();
 }
 
 }  // namespace

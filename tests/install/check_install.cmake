@@ -24,17 +24,18 @@ foreach(path ${program} ${prefix}/${VYR_DATADIR}/default.ini ${manual} ${plugin}
   endif()
 endforeach()
 
-# The plugin file is installed as written in packaging/; xboard reads its second line as the command that
-# starts the engine.
+# xboard reads the plugin file's second line as the command that starts the engine: the program by the
+# absolute path it was installed at (here the scratch prefix), then the protocol.
 file(STRINGS ${plugin} lines)
-file(STRINGS ${SOURCE_DIR}/packaging/vyr.eng written)
 list(LENGTH lines count)
-if(NOT lines STREQUAL written OR count LESS 3)
+if(NOT count EQUAL 3)
   message(FATAL_ERROR "unexpected plugin file: ${lines}")
 endif()
+list(GET lines 0 spec)
 list(GET lines 1 command)
-if(NOT command STREQUAL "vyr xboard")
-  message(FATAL_ERROR "the plugin file starts the engine with '${command}'")
+list(GET lines 2 variants)
+if(NOT spec STREQUAL "plugin spec 0.0" OR NOT command STREQUAL "${program} xboard" OR NOT variants STREQUAL "chess")
+  message(FATAL_ERROR "the plugin file reads '${lines}', not the program ${program}")
 endif()
 
 # Runs the installed engine in `directory` on the input "uci"; its output goes to `result`.

@@ -1,6 +1,7 @@
 # Builds the Debian package as the package preset does, in a scratch tree, and checks what it holds: the
-# control fields, every installed file at its Debian place with its mode, and the unpacked engine, which
-# must answer from an empty directory with its installed personality.
+# control fields, every installed file at its Debian place with its mode, the plugin file and the postinst
+# that dates it, and the unpacked engine, which must answer from an empty directory with its installed
+# personality.
 #   cmake -DSOURCE_DIR=<source tree> -DSCRATCH=<scratch directory> -DVERSION=<project version>
 #         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -65,6 +66,44 @@ endif()
 # The unpacked engine finds the personality beside it in the package's layout.
 set(root ${SCRATCH}/root)
 run(${DPKG_DEB} --extract ${debs} ${root})
+
+# The plugin file names the installed program by its absolute path, which xboard runs from any directory.
+set(plugin /usr/share/games/plugins/xboard/vyr.eng)
+file(STRINGS ${root}${plugin} lines)
+if(NOT lines STREQUAL "plugin spec 0.0;/usr/games/vyr xboard;chess")
+  message(FATAL_ERROR "the plugin file reads '${lines}'")
+endif()
+
+# The package's postinst gives the plugin file the date of its installation, so that xboard, which lists
+# an engine whose file is newer than its saved settings, sees it; on other calls it touches nothing. It is
+# run here on the unpacked file, dated back to the year 2000 first.
+set(control ${SCRATCH}/control)
+run(${DPKG_DEB} --control ${debs} ${control})
+if(NOT EXISTS ${control}/postinst)
+  message(FATAL_ERROR "the package has no postinst")
+endif()
+file(READ ${control}/postinst script)
+if(NOT script MATCHES "touch \"${plugin}\"")
+  message(FATAL_ERROR "the postinst does not touch ${plugin}:\n${script}")
+endif()
+string(REPLACE "${plugin}" "${root}${plugin}" script "${script}")
+file(WRITE ${SCRATCH}/postinst "${script}")
+function(plugin_age_after argument result)
+  run(touch -d 2000-01-01 ${root}${plugin})
+  run(sh ${SCRATCH}/postinst ${argument})
+  file(TIMESTAMP ${root}${plugin} stamp "%s" UTC)
+  string(TIMESTAMP now "%s" UTC)
+  math(EXPR age "${now} - ${stamp}")
+  set(${result} ${age} PARENT_SCOPE)
+endfunction()
+plugin_age_after(configure age)
+if(age GREATER 600)
+  message(FATAL_ERROR "after 'postinst configure' the plugin file is ${age} s old")
+endif()
+plugin_age_after(abort-upgrade age)
+if(age LESS 86400)
+  message(FATAL_ERROR "'postinst abort-upgrade' touched the plugin file")
+endif()
 file(MAKE_DIRECTORY ${SCRATCH}/empty)
 file(WRITE ${SCRATCH}/input "uci\nquit\n")
 execute_process(COMMAND ${root}/usr/games/vyr INPUT_FILE ${SCRATCH}/input WORKING_DIRECTORY ${SCRATCH}/empty

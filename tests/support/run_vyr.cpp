@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +56,12 @@ static void writeFiles(const std::string& directory, const std::vector<VyrFile>&
 
 // In the child: working directory, pipes on 0 and 1, then the binary. Never returns.
 [[noreturn]] static void execVyr(const std::string& directory, const std::vector<std::string>& arguments,
-                                 int inputRead, int outputWrite) {
+                                 int inputRead, int outputWrite, std::uint64_t addressSpace = 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (addressSpace != 0) {
+        const rlimit limit = {addressSpace, addressSpace};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     dup2(inputRead, 0);
     dup2(outputWrite, 1);
     close(inputRead);
@@ -73,7 +78,7 @@ static void writeFiles(const std::string& directory, const std::vector<VyrFile>&
 }
 
 VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& input,
-              const std::vector<VyrFile>& files, int timeoutSeconds) {
+              const std::vector<VyrFile>& files, int timeoutSeconds, std::uint64_t addressSpace) {
     VyrRun run;
     run.directory = makeRunDirectory();
     writeFiles(run.directory, files);
@@ -89,7 +94,7 @@ VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& inpu
     if (pid == 0) {
         close(toChild[1]);
         close(fromChild[0]);
-        execVyr(run.directory, arguments, toChild[0], fromChild[1]);
+        execVyr(run.directory, arguments, toChild[0], fromChild[1], addressSpace);
     }
     close(toChild[0]);
     close(fromChild[1]);
@@ -166,4 +171,89 @@ std::string readRunFile(const VyrRun& run, const std::string& path, bool* exists
     if (exists != nullptr) *exists = in.is_open();
     if (!in.is_open()) return "";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+VyrSession::VyrSession(const std::vector<std::string>& arguments, const std::vector<VyrFile>& files) {
+    run_.directory = makeRunDirectory();
+    writeFiles(run_.directory, files);
+    signal(SIGPIPE, SIG_IGN);
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        execVyr(run_.directory, arguments, toChild[0], fromChild[1]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    input_ = toChild[1];
+    output_ = fromChild[0];
+}
+
+VyrSession::~VyrSession() {
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void VyrSession::send(const std::string& text) {
+    std::size_t written = 0;
+    while (input_ >= 0 && written < text.size()) {
+        const ssize_t sent = write(input_, text.data() + written, text.size() - written);
+        if (sent > 0) written += static_cast<std::size_t>(sent);
+        else if (errno != EINTR) break;  // the engine has stopped reading
+    }
+}
+
+bool VyrSession::readMore(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (output_ < 0 || left.count() <= 0) return false;
+    pollfd fds = {output_, POLLIN, 0};
+    if (poll(&fds, 1, static_cast<int>(left.count())) <= 0) return true;  // the deadline decides next time
+    char buffer[4096];
+    const ssize_t got = read(output_, buffer, sizeof buffer);
+    if (got > 0) {
+        run_.output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+        close(output_);
+        output_ = -1;
+    }
+    return true;
+}
+
+bool VyrSession::await(const std::string& text, int timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        const std::size_t found = run_.output.find(text, consumed_);
+        if (found != std::string::npos) {
+            consumed_ = found + text.size();
+            return true;
+        }
+        if (!readMore(deadline)) return false;
+    }
+}
+
+VyrRun VyrSession::finish(int timeoutSeconds) {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (readMore(deadline)) {
+    }
+    int status = 0;
+    while (pid_ > 0) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status)) run_.exitStatus = WEXITSTATUS(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;  // the destructor kills it
+        usleep(1000);
+    }
+    return run_;
 }

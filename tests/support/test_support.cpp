@@ -25,6 +25,7 @@ void startForTests() {
     useClassicSearch(true);
     engineSettings = {};
     engineSettings.pollConsole = false;  // the test's own standard input must not stop a search
+    engineSettings.moveOverhead = 0;     // the clock tests pin the time manager's own arithmetic
     if (tt.mask != 1023) ttResize(1023);
     if (pawnHash.mask != 1023) pawnHashResize(1023);
     setChess960(false);
@@ -86,14 +87,19 @@ static bool fieldNumber(const std::string& field, long long& value) {
 }
 
 bool parseThinkingLine(const std::string& line, ThinkingLine& parts) {
-    // Widths 2, 5, 6 and 9, each field followed by one blank.
-    static constexpr int widths[] = {2, 5, 6, 9};
+    // Widths 2, 5, 6 and 9, each field followed by one blank; a number too long for its width fills it and
+    // runs on (xboard's mate scores), as printf prints it.
+    static constexpr std::size_t widths[] = {2, 5, 6, 9};
     long long values[4];
     std::size_t at = 0;
     for (int i = 0; i < 4; ++i) {
-        if (line.size() < at + widths[i] + 1 || line[at + widths[i]] != ' ') return false;
-        if (!fieldNumber(line.substr(at, widths[i]), values[i])) return false;
-        at += widths[i] + 1;
+        std::size_t end = at + widths[i];
+        if (line.size() <= end) return false;
+        if (line[at] != ' ')
+            while (end < line.size() && line[end] != ' ') ++end;
+        if (end >= line.size() || line[end] != ' ') return false;
+        if (!fieldNumber(line.substr(at, end - at), values[i])) return false;
+        at = end + 1;
     }
     parts = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]), values[3],
              line.substr(at)};

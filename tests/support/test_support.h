@@ -5,7 +5,7 @@
 #include <string>
 
 // Tables built, book read with a fixed seed, built-in personality, the classic search, small hash tables,
-// standard chess, start position set up.
+// no move overhead, standard chess, start position set up.
 void startForTests();
 
 // Sets up a position and fails the calling test if the text is refused.
@@ -22,8 +22,8 @@ std::string captureStdout(const std::function<void()>& action);
 // every other character for itself. (The standard regex library trips g++ 12's warnings under -Werror.)
 bool matchesPattern(const std::string& text, const std::string& pattern);
 
-// The parts of a thinking line "%2d %5d %6d %9ld " followed by `rest`; false when the line has another
-// shape.
+// The parts of a thinking line "%2d %5d %6d %9ld " followed by `rest` (a number longer than its width
+// widens its field, as printf's does); false when the line has another shape.
 struct ThinkingLine {
     int depth;
     int score;
