@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release engine for testing frameworks and scripts that build with make: CMake does the work, as the
 # release preset does (Release, LTO, clang++ unless CXX names another compiler), and the binary is copied
 # to EXE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the hot paths: move generation, make/unmake of every move of a list, and the
 // evaluation of every position a move of the list leads to, by hand and by networks of several sizes.
 #include <benchmark/benchmark.h>

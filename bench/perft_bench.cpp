@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Perft speed: the start position to depth 6 and "kiwipete" to depth 5, each count checked against the
 // known value. Prints count, time and million nodes per second per position; exit status 1 on a wrong count.
 //

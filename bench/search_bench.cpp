@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search benchmark and signatures: the engine's benchmark positions (driver/bench.cpp, which `vyr bench`
 // runs too), once with the classic engine and once with the default one. Each total node count is that
 // engine's signature: any change to its search or the evaluation changes it, a refactor must not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time to depth on several threads: each benchmark position is searched from empty tables to a fixed depth
 // with 1, 2, ... threads, and the times are compared. Run it on an otherwise idle machine.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the EPD line reader of the test suite and the evaluation suite, given the text of a suite
 // file. Each line is cut as the suite runner cuts it; a position it accepts is searched for one ply under
 // the line's best-move field and every legal move is compared with that field, as the runner does; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the FEN reader, as setboard and every suite line use it, in standard chess and then in
 // Chess960 (castling rights as KQkq, X-FEN or rook files). A refused text leaves the old position exactly as
 // it was; an accepted one is sound, writes back to a text that reads to the same position, and takes every

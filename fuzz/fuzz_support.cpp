@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz: the shared set-up of the fuzz targets and the soundness check they end every step with.
 #include "fuzz_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz: what every fuzz target shares: a clean engine before each input, and the check that the position
 // is still sound after it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the console and xboard interpreter. The input is what a person or a GUI types: it is cut
 // into lines as the console reader cuts them (at most 255 bytes with the line end, longer lines in
 // pieces) and run as the interpreter's loop runs them, the engine taking its turn whenever it is to move.

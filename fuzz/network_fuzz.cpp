@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the network reader. A refused file names its fault and leaves the network in force; an
 // accepted one evaluates every position within the evaluation's limit, alike for a position and its
 // colour-flipped twin and alike in both kernels, and its lazily made accumulators equal fresh ones (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the personality reader, given the text of a file. Whatever numbers it takes, the
 // evaluation of a set of varied positions stays within its limit and does not depend on whether the pawn
 // structure came from the pawn hash, and a short search runs; the sanitizers watch the arithmetic. The

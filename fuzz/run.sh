@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the libFuzzer targets of the fuzz preset, each for a while, on its committed seed corpus.
 #
 #   fuzz/run.sh [-s SECONDS] [-b BUILD_DIR] [TARGET...] [-- LIBFUZZER_OPTIONS...]

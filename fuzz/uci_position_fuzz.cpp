@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the UCI position command. Each line of the input is what follows "position " on a line a GUI
 // sends: startpos or fen with its fields, then the moves. Whatever the GUI sends, the position stays sound.
 #include <string>

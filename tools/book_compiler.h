@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book compiler: plays the opening lines of tools/book_lines.txt through the engine's own move generator
 // and writes the position records of src/book/book_data.cpp. Used by tools/make_book and by the test that
 // keeps the committed table in step with the lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-data: training data between its text form and its 32-byte records (see data_record.h).
 //
 //   vyr-data convert [--append] IN OUT   text lines (IN may be -, standard input) to records

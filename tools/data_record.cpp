@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Training data: FEN and the text line read and written, the 32-byte record packed and checked.
 #include "data_record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Training data: one position with its search score and its game's result, as a line of text and as a
 // fixed 32-byte record. The text form is `<FEN, 6 fields> | <score> | <result>`, the score in centipawns and
 // the result (1.0, 0.5, 0.0) both from White's view. The record, all little-endian:

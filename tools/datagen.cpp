@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data generator's games. A kept position is quiet: the side to move is not in check, the search's move
 // is no capture or promotion, its score is no mate and lies within the bound (and, with the quiescence
 // filter, the quiescence search gives the static evaluation back, so the evaluation alone is what the tuner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data generator's games: self-play from an opening and some random plies, each move searched to a node
 // budget, keeping the quiet positions with the search's score and the game's result, for training the
 // evaluation (a network, or the tuner's weights).

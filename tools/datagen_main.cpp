@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-datagen: scored positions from self-play, for training the evaluation (see datagen.h and README).
 //
 //   vyr-datagen --out FILE [--games N] [--seed S] [--workers W] [--openings FILE] [--format bin|text|epd]

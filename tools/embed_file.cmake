@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a C++ source that holds a file's bytes, for a file compiled into the engine (the default network):
 #   cmake -DINPUT=FILE -DOUTPUT=SOURCE -DSYMBOL=NAME -P embed_file.cmake
 # The source defines `const unsigned char NAME[]` and `const std::size_t NAMESize`. A string literal of escapes

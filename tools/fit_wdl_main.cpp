@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-fit-wdl: fits the win-draw-loss model of UCI_ShowWDL to self-play positions read from standard input
 // ("<fen> | <score> | <result>" lines, White's view), with every tenth game held out, and prints both
 // models (score alone; score and material), their fit on the training and held-out games, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes src/board/random_table.cpp: the 1024 fixed 64-bit values behind the position keys and the opening
 // book's keys. Run once; the book data is keyed with these values, so the table must never be regenerated
 // with another seed or generator.

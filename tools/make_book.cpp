@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles the opening lines into the book table the engine carries:
 //
 //   vyr-make-book [lines [output]]   (defaults: tools/book_lines.txt, src/book/book_data.cpp of this tree)

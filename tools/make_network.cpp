@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-make-network: writes a deterministic network file of no skill, for the engine's compiled-in default
 // until a trained one replaces it, and for trying out network sizes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/network_file: see network_file.h.
 #include "network_file.h"
 

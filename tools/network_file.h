@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/network_file: evaluation-network files written from their numbers, byte by byte as the format lays
 // them out: for the network generator and for the tests, which so check the engine's reader against a writer
 // of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trainer's checkpoint: settings, counters, the values and Adam's moments, bit for bit and
 // little-endian whatever the machine, with an FNV-1a checksum, so a resumed run goes on exactly.
 #include "nnue_trainer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network's inputs, float forward pass, quantization, file and integer evaluation.
 #include "nnue_net.h"
 

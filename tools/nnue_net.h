@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation network as the trainer sees it: 768 inputs per perspective into H hidden units (one
 // feature transformer for both), the two activated halves side to move first, one output. The float form
 // the trainer fits (its output is eval / SCALE), the quantized form written to the network file, and a

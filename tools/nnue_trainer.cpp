@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trainer's work: the split, the start values, the gradient of a batch on several threads, Adam, and
 // the loss over a set of positions.
 #include "nnue_trainer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network trainer: the float network fitted by Adam over mini-batches to
 //   lambda * result + (1 - lambda) * sigmoid(score / SCALE)   (both from the side to move's view)
 // through sigmoid(output), by mean squared error. Each batch is split among the threads in fixed slices,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing VYR needs on Debian: cmake, clang and llvm (the release build: clang's
 # code runs the search about 9 % faster than g++'s, and its link-time optimisation needs llvm-ar), g++
 # (the sanitizer build), make, GoogleTest, pgn-extract, which checks the games self-play records, and

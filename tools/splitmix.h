@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools' seeded generator (SplitMix64): small, fast and the same on every platform, so a seed names
 // the same data set and the same held-out tenth everywhere.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-train: fits the evaluation network to scored positions (see nnue_trainer.h), and evaluates FENs with a
 // network file by the format's integer formula.
 //

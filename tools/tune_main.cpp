@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vyr-tune: fits the evaluation's named weights to game results (see tuner.h).
 //
 //   vyr-tune --data FILE [--out PREFIX] [--threads N] [--passes N] [--seed S] [--start default|classic]

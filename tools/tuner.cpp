@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuner's work: reading the data, the error over it on many threads, the scale fit and the local search.
 #include "tuner.h"
 
@@ -260,7 +261,8 @@ std::size_t asymmetricPositions(const std::vector<TuneSample>& samples) {
 }
 
 std::string tunedHeaderSource(const Personality& values, const EvalParams& params) {
-    return "// eval: the default engine's evaluation numbers, fitted to game results by vyr-tune (tools/). Written by\n"
+    return "// SPDX-License-Identifier: GPL-3.0-or-later\n"
+           "// eval: the default engine's evaluation numbers, fitted to game results by vyr-tune (tools/). Written by\n"
            "// the tuner: to change them, tune again and replace this file with its PREFIX.h (README: \"Tuning\").\n"
            "#pragma once\n\n#include \"eval/params.h\"\n#include \"eval/personality.h\"\n\n" +
            personalitySource(values, "defaultPersonality") + "\n" + evalParamsSource(params, "defaultEvalParams");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation tuner (Texel's method): the evaluation, through a logistic curve, should predict the result
 // of the game each quiet position came from. It fits the curve's scale K first, then the named weights by a
 // local search over the mean squared error, on many threads, with a tenth of the positions held out.

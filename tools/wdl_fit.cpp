@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The win-draw-loss model's fit: the likelihood over cells of equal score and material, maximised by
 // Nelder and Mead's simplex search (two or four numbers; no derivatives to get wrong).
 #include "wdl_fit.h"

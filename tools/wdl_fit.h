@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The win-draw-loss model behind UCI_ShowWDL, fitted to the engine's own games: the chance of a win is
 // 1 / (1 + e^((a - s) / b)) for a score s, that of a loss the same for -s, the draw takes the rest. a and b
 // are constants, or grow linearly with the material on the board (a = a0 + a1 * m / 78, b likewise, m in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board: the squares one piece attacks, as 64-bit square sets (a8 = bit 0, h1 = bit 63), and their writing
 // into the per-square attack words. Shared by the attack map, make and unmake, by the evaluation's walks
 // toward the enemy king, and by the capture generator's ordering.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attack map: for every square, one bit per piece of either side that attacks it. Set-up rebuilds it;
 // make and unmake recompute only the pieces a move can affect.
 //

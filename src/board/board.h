@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board: the one position, its tables and keys, the attack map, make/unmake, FEN and notation.
 // Owns `position` and the key tables. Between calls, lists, attacks, key and material agree with the squares.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board: helpers shared by the files of this folder only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The castling field of a FEN: reading the rights of either variant, the routes and mask they give the
 // position, and each right's letter for the writer.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN in and out: four fields (placement, side, castling, en passant); counters and EPD operations after
 // them are ignored. Set-up rebuilds the whole position and its history; the caller builds the root move list
 // (startRootList) and resets the search's tables (setupPosition does both).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions about the game history on the undo stack: repetitions for the search and the driver, and the
 // last-move tests behind two search extensions.
 #include "board/board.h"

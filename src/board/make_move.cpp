@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // makeMove: plays one pseudo-legal move on the position, keeping board, piece lists, attack map, key,
 // material and counters in step, and refuses it, leaving no trace, when it exposes the mover's king.
 //

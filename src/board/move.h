@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board: the move record alone, which the undo records hold and on which the generators build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position and its moves as text, as far as the board alone can tell it: the shaded board display, the
 // short move text of the log, coordinate text for GUIs, and the game history. Text that needs the move list
 // (algebraic and standard notation, typed moves) is movegen's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one position: its state at load, the in-check query, the consistency check used by tests and debug
 // assertions, and the driver's direct operations on the game position.
 #include <cstdio>

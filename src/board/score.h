@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // board: the scale of scores, shared by the evaluation, the transposition table and the search.
 #pragma once
 

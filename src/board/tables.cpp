@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static tables built once at start-up: Zobrist keys and square-difference tables; and the position key
 // computed from scratch. The piece-square values and the king-safety curve come from the evaluation's
 // parameters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unmakeMove restores the position from the top undo record exactly as it was before the move; the null
 // move passes the turn without touching the board.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // book/book: the lookup of the current position in the compiled-in book, directly or with colours reversed,
 // and the weighted random choice among its moves. Owns `book`.
 #include "book/book.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/analysis: xboard's analysis mode. After `analyze` the engine searches the position without a time
 // limit (a depth set by `sd` still holds) and prints its thinking until `exit`. Moves, `undo`, `new`,
 // `setboard` and the other commands that arrive meanwhile stop the search, are carried out, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/bench: the search benchmark that `vyr bench` and vyr-bench run. Fixed positions, each searched to
 // a fixed depth from cleared tables with the built-in personality, no book, no deadline and no console
 // poll. The total node count is the signature of the search in force: a change of that search or of the

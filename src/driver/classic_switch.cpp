@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/classic_switch: the one switch between the selective search (the default) and the classic
 // full-width search the engine started with, under one name in every protocol: the console's `classic`,
 // xboard's `option Classic=1` and UCI's `setoption name Classic` all come here.

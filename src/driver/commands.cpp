@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/commands: the interpreter's command table and the actions of its commands, console and xboard
 // protocol alike. Texts are printed byte for byte as GUIs and scripts expect them, misspellings included.
 #include <algorithm>

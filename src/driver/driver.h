@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver: start-up and the command line, the command interpreter for the console and the xboard protocol,
 // the UCI protocol, the engine's turn, time control and the batch runners: test suite, evaluation suite,
 // self-play and the search benchmark.

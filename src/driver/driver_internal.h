@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver: what the interpreter's files share: the command table and the reading of command arguments; and
 // the pieces of the batch jobs that their tests reach.
 #pragma once

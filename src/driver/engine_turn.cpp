@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/engine_turn: the engine's move when the side to move is its colour: a book move, or a search
 // under the time budget; then resignation, a draw offer, the move itself and the end of the game.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/eval_suite: the static evaluation of every position of a file, written from White's point of view
 // to tests/evals.epd, one line per position, for comparing evaluations across versions. No search runs.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/eval_trace: the `trace` command (and UCI's `eval`): the network's value, then the hand-written
 // evaluation of the current position term by term for White, Black and their difference, then what turns
 // that sum into the value `eval` prints, which ends the output. The evaluation has no separate middle-game and end-game values, so there is one column

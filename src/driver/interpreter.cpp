@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/interpreter: the main loop for the console and the xboard protocol: one line at a time, a command
 // of the table or a move typed in coordinate notation; a first command "uci" hands over to UCI.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/options: the table of the engine's options and what each one sets.
 #include "driver/options.h"
 

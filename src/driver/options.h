@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver: the engine's options as one table. Each row gives the name, the type, the range, where it is
 // announced, and the functions that read and set it; the UCI `uci` answer and `setoption`, xboard's
 // `feature option=` and `option`, and the console's `option` all read the same rows. The search's tuning

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/ponder: thinking on the opponent's time under xboard (`hard`). After its move the engine plays the
 // reply its variation expects and searches the position after it with no time limit. The opponent's move
 // decides: the expected one turns that search into the engine's own, on the clock from that moment; any

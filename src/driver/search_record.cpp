@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/search_record: the driver's side of every search: the request an interpreter search makes from
 // its settings, and what is printed (the console's statistics) and logged after the search.
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/self_play: the engine plays itself from the start position, both sides with the book while it
 // applies and otherwise a search of fixed time and depth, and the games go to games.pgn in standard PGN.
 // A game ends on the search scores (a decisive score, a run of draw scores, a settled score late in the

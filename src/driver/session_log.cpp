@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/session_log: where the session's log goes. The console writes log.txt in its working directory; a
 // session under a protocol writes none unless asked (the command line's --log, the option Log File), so a
 // GUI that starts the engine in some directory finds nothing left behind there. A plain start decides at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/startup: the program's life from personality files and command line to the interpreter, the test
 // suite or the benchmark, and its end.
 #include <cctype>
@@ -145,7 +146,22 @@ static bool protocolOnCommandLine(int argc, char** argv) {
     return false;
 }
 
+// `vyr --version`: the version and the licence, as GNU programs say them.
+static void printVersion() {
+    std::fputs("VYR " VYR_VERSION "\n"
+               "Copyright (C) 2026 The VYR developers\n"
+               "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               stdout);
+    std::fflush(stdout);
+}
+
 int runEngine(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printVersion();
+        return 0;
+    }
     // "bench" as the first argument is always the benchmark, even where a file of that name exists (a
     // personality file called so is named ./bench). It comes before everything else: it reads no
     // personality file and writes no log, so its count is the same in every directory and several runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/test_suite: the test-suite runner. Every position of an EPD file is searched under a fixed time and
 // depth, the engine's move compared with the best moves the line gives, and the position written to
 // tests/right.epd or tests/wrong.epd; a summary of depth, nodes and move ordering ends the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/thinking: the interpreter's thinking lines. The console keeps the search's own lines; after the
 // xboard handshake mate scores take the protocol's form; after `nopost` nothing is printed. Also the line
 // that reports a book move to xboard.

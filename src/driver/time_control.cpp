@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/time_control: the clocks of both protocols as the time manager reads them: the interpreter's clock
 // and depth commands (st, level, sd, time, otim) and UCI's go limits, each turned into one Clock; and the
 // bookkeeping of the control period between moves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/uci: the UCI protocol, for the GUIs and tools that do not speak xboard: the handshake and the
 // options, the position a GUI sends, whole input lines of any length, the lines that arrive while a search
 // runs, and the dispatch of each command. Bad input is ignored with an info string saying why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/uci_search: UCI's `go`: its limits mapped onto the engine's time allocation, depth limit and node
 // limit; the search's input poll and thinking output in UCI's form while it runs; `bestmove` at its end.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // driver/wdl: the chances of a win, a draw and a loss that UCI_ShowWDL adds to each score: a model of the
 // engine's own games (README, "The WDL model"), fitted by tools/vyr-fit-wdl. A score s wins with chance
 // 1 / (1 + e^((a - s) / b)) and loses with the same for -s; the draw takes the rest. The margin a and the

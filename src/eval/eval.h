@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval: the static evaluation of the one position, seen from the side to move, and the personality that
 // weights it. Owns `evalScratch`, the working record the term families share within one call.
 #pragma once

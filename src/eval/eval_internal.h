@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval: helpers shared by the files of this folder only, and the inner values of the piece and king terms
 // that the tests read directly.
 #pragma once

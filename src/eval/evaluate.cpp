@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation driver: dead and nearly dead material, the piece counts, material with its imbalance
 // corrections, the term families, king activity, and the scaling of thin endings. Owns `evalScratch`.
 #include <algorithm>

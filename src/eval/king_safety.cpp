@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // King safety: for each king, how bare it stands (its square, the pawn shelter of the three files around
 // it, enemy pawns storming them, missing flight squares) and how hard the enemy presses it (pieces near it,
 // line attacks aimed at it, less the own pieces guarding it), mapped through the non-linear scaleCurve.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // King and pawn against king: a rule-based verdict from king distances and the rule of the square, about
 // 493 to 499 for a won ending, 100 to 260 for an unclear one, 0 for a draw. The values are complete
 // evaluations; no material is added.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/nnue: the network's evaluation of the position: this thread's accumulators, brought up to date lazily,
 // and the output layer. Owns `accumulatorStack`.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/nnue: the evaluation network's records and kernels, shared by the files of this folder and read by its
 // tests. The interface the rest of the engine uses is in eval.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/nnue_kernels: the network's inner loops, twice: plain C++ and AVX2. The release build targets the
 // baseline processor, so the AVX2 versions carry a function-level target and are chosen at run time where
 // the processor has them. Both wrap their 32-bit sums alike and so give the same numbers.

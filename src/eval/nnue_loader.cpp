@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/nnue_loader: reading and checking network files, the compiled-in network, and the switch between the
 // network and the hand-written evaluation. Owns `network`, `networkGeneration` and the switch.
 #include <algorithm>

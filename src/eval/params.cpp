@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/params: the evaluation's parameter sets, the tables built from the set in force, and the table of
 // names the tuner reads. Owns `evalParams` and the derived tables, the board's piece-square values and
 // king-safety curve among them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval: the evaluation's numbers other than the personality's weights, one table of named parameters:
 // material, piece-square grids, pawn, passer, piece, threat and king-safety values. Two sets: the classic
 // one (the engine's first numbers, which the classic engine keeps) and the default one, fitted to game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pawn structure and passed pawns. The pawn-file arrays are built on every call, because the rook and
 // shelter terms read them; the per-pawn terms depend on the pawns alone and come from the pawn hash when
 // the same structure was seen before; the passed-pawn terms that depend on kings, rooks and the side to

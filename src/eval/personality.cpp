@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval/personality: the personality parameters and their file reader. Owns `personality`.
 #include "eval/personality.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval: the personality, 43 numbers that size the hash tables, set two search margins and weight the
 // evaluation. Owns `personality`; only loadPersonality writes it after load.
 #pragma once

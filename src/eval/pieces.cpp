@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Piece placement and threats: one walk over both colours' pieces reading the attack map (no moves are
 // generated). Scores queens, rooks, bishops and knights on their squares, rook files and ranks, trapped,
 // boxed and blocked pieces, outposts, development and threats against the side to move, and gathers the

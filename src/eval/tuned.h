@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // eval: the default engine's evaluation numbers, fitted to game results by vyr-tune (tools/). Written by
 // the tuner: to change them, tune again and replace this file with its PREFIX.h (README: "Tuning").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hash: the transposition table and the pawn hash table, direct-mapped arrays of 16-byte entries whose
 // sizes are masks of the form 2^k - 1. Owns `tt` and `pawnHash`, all the engine's heap memory but the
 // evaluation network's weights.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hash: sizing shared by the two tables: the mask check, the size limit and the allocation fallbacks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hash/pawn_hash: the pawn hash table's storage and sizing; the evaluation looks up and stores.
 // Owns `pawnHash`: the engine's own (sized by start-up and options) on the thread that runs the engine, and
 // one each lent by the search's helper threads.

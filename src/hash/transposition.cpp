@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hash/transposition: the transposition table: storage and sizing, probe, store and the ages that let a
 // new search replace an old one's entries. Owns `tt`.
 #include "board/board.h"

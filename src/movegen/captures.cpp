@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture generator of the quiescence search: captures, queen promotions, en passant and castling, with
 // its own ordering constants (no bonus for a capturing piece on a safe square). Sliders and knights take
 // their captures from the attack map; the list is in the same order as a walk along their rays would give.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full generator: every pseudo-legal move of the side to move, in slot order, each with a base ordering
 // score read off the attack map. Only moves of pinned pieces and king steps along a checking ray are
 // illegal; makeMove refuses those.

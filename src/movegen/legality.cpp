@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Legality beyond what makeMove settles: the in-check filter with its cheap pre-test, and the check that a
 // move taken from the transposition table can be played in the current position.
 #include "movegen/movegen_internal.h"

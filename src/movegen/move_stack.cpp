@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move stack: one list per search ply laid end to end, and addMove, through which every generated move
 // enters a list with its ordering score.
 #include "board/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // movegen: the move stack with one list per ply, the pseudo-legal generators with their ordering scores,
 // the legality filter used in check, the static exchange evaluation, and the move text that needs the list
 // (algebraic and standard notation, typed moves). Owns the move stack, the per-ply hash-move and killer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // movegen: helpers shared by the generators of this folder only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text that needs the current move list: algebraic text with the origin named where another piece
 // could go to the same square, standard notation for game records and suites, and typed coordinate moves
 // looked up in the list.

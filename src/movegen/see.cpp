@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange evaluation: what a move wins or loses on its target square once both sides have traded
 // off there, least valuable piece first, each side free to stop. The search orders and prunes by it. Reads
 // the position and its attack map only; nothing is made or allocated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform: POSIX terminals, signals and clocks behind the functions of platform.h. Owns the input buffer,
 // so the key test also sees bytes already read from the descriptor but not yet handed out as a line.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform: the few operating-system services the engine needs, each behind one function, so the rest of
 // the code never touches terminals, signals or clocks directly; and the log stream every subsystem writes.
 // Owns `logFile` and the input buffer. Below every other folder: it includes none of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // platform: the small text helpers every reader of commands, options and files shares.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: the principal-variation alpha-beta search below the root, with the transposition table, the null
 // move, internal iterative deepening, extensions and mate-distance bounds; and, as the parameters allow,
 // the selective techniques: reverse futility, razoring, futility and late-move pruning, late-move

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a move is one of a test suite's best moves: whole moves compared in standard notation, so "e4"
 // never matches "Qe4", and castling written O-O (or 0-0) matches the king's castling move.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering: picking the next best move of a pre-scored list, the full sort of the root and `list`,
 // the history table and killers fed by cutoffs, and the `list` command.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search's parameter sets and the table that names them.
 #include "search/params.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: the numbers that steer the search, as one table of named parameters. Two sets are built in:
 // `classic`, the full-width search the engine started with (its bench signature is fixed), and the
 // selective search that is the default. The search reads `searchParams` at each use; a tuner or an option

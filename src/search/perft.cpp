@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perft, which counts the leaves of the legal move tree (the standard check of the generators and of make
 // and unmake), and the fixed-depth search of the `search` command.
 #include "board/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The principal variation from the transposition table: followed along exact entries into the variation
 // table, and printed for the thinking output (with check and mate marks, or in a GUI's coordinates), each
 // move stored again.

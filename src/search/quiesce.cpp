@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quiesce: captures (and every evasion when in check) below the search horizon, until the position is
 // quiet enough for the static evaluation; with stand-pat, lazy evaluation and delta pruning.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: alpha-beta below the root, the quiescence search, move ordering with history and killers, the
 // iterative-deepening driver `think` with its thinking output, the time manager, and perft. A protocol
 // fills one SearchRequest and calls think; each thread's state lives in the records `stats`, `pv` and

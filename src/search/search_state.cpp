@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search's per-thread records, the node cap, and the set-up of a position with the search's tables
 // reset.
 #include "search/search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // think: iterative deepening over the root list with aspiration windows, the decisions to go on or stop
 // (time, mate, single reply, easy move, a test suite's expected move, the request's limits), and the
 // thinking output of the console and xboard.

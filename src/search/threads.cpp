@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // threads: the helper threads of the parallel search. Each searches the same root as the engine's thread,
 // on its own position, move stack, history and pawn hash; they meet only in the transposition table, whose
 // entries they find and fill for one another.

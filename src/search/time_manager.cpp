@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time manager: the budget of a move from the clock, and the search's deadline, overtime and early end.
 #include "search/time_manager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: the time manager, the one home of the clock's rules. Before a search it turns the clock as a
 // protocol knows it into a budget (a fixed time, a share of the control period or of sudden death, the
 // increment, the reserve no search plans to use); during the search it keeps the deadline, grants the

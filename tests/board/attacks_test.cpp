@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attack map: which pieces attack each square, built at set-up and kept through moves.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the board tests: square names, moves looked up in the generated list, a field-by-field
 // comparison of two positions, and an attack map built square by square, independently of the engine's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The castling field of a FEN in both variants: Chess960's X-FEN and Shredder forms read and written back
 // in the form read, the rook each letter names, rights that name no rook refused, standard chess reading
 // only its own rights, and the switch between the variants.

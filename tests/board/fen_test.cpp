@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN in and out: set-up of the whole position from four fields, refusal of text that is no position, and
 // the writer that reads back to the same position.
 #include <gtest/gtest.h>

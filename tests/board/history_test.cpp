@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repetitions and the last-move tests, read from the undo stack, for the search and the driver.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // makeMove: legal moves update every field of the position in one pass; refused moves leave no trace.
 #include <gtest/gtest.h>
 

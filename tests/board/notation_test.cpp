@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board display, the log's short move text, coordinate text for GUIs and the history listing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one position: the consistency check, and the driver's direct operations on the game position
 // (side to move, mirroring, dropping old game records).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long pseudo-random walks of moves, null moves and take-backs from many positions. After every step the
 // kept state agrees with the board and with an attack map worked out from the rules (also while make has
 // left the map's update pending); every take-back gives back the position field for field, and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables built once at start-up and the key computed from scratch.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unmakeMove gives back the position from before the move; the null move passes the turn and comes back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The committed table against the opening lines it is generated from: the same bytes, and every stored
 // move a legal move of the record's position.
 #include <gtest/gtest.h>

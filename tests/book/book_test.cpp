@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book lookup: direct and colour-reversed hits, what the key holds and ignores, the piece-count limit,
 // the search over the table, the move text, the weighted choice, and the book in the engine's turn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xboard's analysis mode through the real binary: it searches until `exit`, follows the moves, `undo` and
 // `setboard` that arrive meanwhile, answers `.` with a status line, and never plays a move. The console's
 // `analyze` (no xboard handshake) stays one search under st and sd; the engine-turn dialogues check that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark on the command line, `vyr bench [depth]`, through the real binary: its one line, its node
 // count against the committed signature and against vyr-bench, and what it never reads or writes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands that set up, change and show the position, through the real binary, byte for byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chess960 through the real binary: UCI's UCI_Chess960 with castling as the king taking its own rook, and
 // xboard's `variant fischerandom`, where castling comes as O-O and O-O-O; `new` is standard chess again.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic switch through the real binary, in every protocol: the console's and xboard's `classic`,
 // xboard's option from its settings dialog, UCI's option. Switched on, a fixed-depth search from the start
 // position gives the original engine's thinking, iteration by iteration (the original search is frozen, so

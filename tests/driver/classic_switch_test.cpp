@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic switch in-process: the words each protocol uses for on and off, and the tables a switch
 // clears, so that the classic search after a selective one is the same as a fresh one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sequence of commands leaves a true, consistent position: the side changes of `white` and `black`
 // followed by take-backs, and a long seeded random walk through the interpreter's own command handling,
 // the engine's turns included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts and files shared by the driver's dialogues with the vyr binary.
 #pragma once
 

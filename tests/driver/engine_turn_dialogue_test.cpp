@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's turn through the real binary: its move lines, the end of the game, resignation, and the
 // search commands. The thinking lines (their times vary) are left out of the comparisons.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's turn in-process, where a long game history is needed: the draw offer, the fifty-move rule and
 // the repetition announced after the engine's own move, and the score volatility behind the offer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation suite through the real binary: evals.epd from White's point of view, one line per
 // position, the log's column header, and the files it cannot open.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's answers through the real binary, byte for byte: commands that need no position.
 #include <gtest/gtest.h>
 

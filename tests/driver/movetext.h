@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the move text self-play writes, shared by its unit and dialogue tests: moves numbered from 1,
 // each move followed by a blank, four full moves to a line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options the protocols share, through the real binary: what each one changes, and the values each
 // refuses, which change nothing.
 #include <gtest/gtest.h>

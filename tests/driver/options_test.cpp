@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table: every protocol reads the same rows. A row listed for a protocol is announced there
 // with the value in force; a value set through one protocol reads back through the other; a value that is
 // not one of the option's leaves it as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pondering under xboard through the real binary: after its move the engine searches the position after the
 // reply it expects; that reply makes the ponder search its own (no new search), any other move is taken as
 // it comes (a new search), and `easy` or the console leave the opponent's time alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the driver prints and logs after every search: the console's statistics in say mode, and the
 // search's record in the log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Self-play through the real binary: games.pgn with its tags, numbered moves and results, checked by the
 // standard PGN tool pgn-extract, and the counts the play command refuses.
 #include <gtest/gtest.h>

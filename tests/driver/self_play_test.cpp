@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a self-play game ends and what it records: decided scores, positions without a move, and a dead draw
 // that settles once 39 moves have been made.
 #include <gtest/gtest.h>

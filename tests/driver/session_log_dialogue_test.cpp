@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the session's log goes, through the real binary: the console writes log.txt, a protocol's session
 // writes nothing unless the command line (--log FILE) or the option Log File asks for a file, and a plain
 // start whose first line is the protocol's leaves no file behind and spoils none that was there.

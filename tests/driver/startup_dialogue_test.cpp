@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up through the real binary: command line, personality files, banner, log file and the end.
 #include <gtest/gtest.h>
 
@@ -180,6 +181,17 @@ TEST(StartupDialogue, InterruptDoesNotKillAWaitingEngine) {
     EXPECT_EQ(output, "\n" + xboardFeatures);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --version: the version and the licence, and nothing else (no log, no personality file read).
+TEST(StartupDialogue, VersionNamesTheLicence) {
+    const VyrRun run = runVyr({"--version"}, "", {smallIni});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output.rfind("VYR " VYR_VERSION "\n", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("License GPL-3.0-or-later"), std::string::npos) << run.output;
+    bool logThere = true;
+    readRunFile(run, "log.txt", &logThere);
+    EXPECT_FALSE(logThere);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test-suite runner through the real binary: the runsuite command and the command-line suite mode, the
 // positions sorted into right.epd and wrong.epd, the console lines, the summary and the edge cases.
 #include <gtest/gtest.h>

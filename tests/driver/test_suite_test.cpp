@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test-suite runner's reading of EPD lines, and the soundness of the project's tactical suite.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's thinking lines through the real binary: xboard's mate scores after the handshake and the
 // console's own scale without it, nopost silencing the lines without changing the search, and the line of a
 // book move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock and depth settings of the interpreter, executed line by line on an InterpreterState, and the
 // count of half-moves left in a control period.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI protocol through the real binary: the handshake, positions with moves, searches under each kind
 // of limit, the commands a GUI sends while one runs, and bad input. A search's info lines carry times and
 // counts that vary, so they are read by field; everything else is compared byte for byte.

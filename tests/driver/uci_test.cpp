@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UCI commands executed line by line on the engine's state: the positions a GUI sends (the expected FENs
 // come from another chess library), the options, go's limits and their time, and the score notation.
 #include <gtest/gtest.h>

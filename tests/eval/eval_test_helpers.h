@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the evaluation tests: squares by name, a fixture with the built-in personality, and runs of
 // one term family from zeroed sums on top of a full evaluation (which fills the counts and pawn files).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole evaluation: colour symmetry over many positions, and every personality weight read from a file
 // at the place that uses it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // King safety, worked out by hand: shelter and storm around each king, flight squares, the danger index with
 // the enemy's pressure, and the ends of the tables.
 #include <gtest/gtest.h>

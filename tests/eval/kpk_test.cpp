@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // King and pawn against king: worked values of the rules, the cases where the rules leave the choice to us
 // (checked against the exhaustive solution of the ending), and colour symmetry over whole families of
 // positions.

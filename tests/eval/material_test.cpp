@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation driver's material rules: material that cannot win, the start position, and the bound below
 // mate scores.
 #include <gtest/gtest.h>

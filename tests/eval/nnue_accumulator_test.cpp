@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This thread's accumulators, made lazily from earlier ones along the undo stack, equal accumulators made from
 // the board, after every kind of move, null move and take-back, with evaluations asked for at random so the
 // replay spans several moves; and a newly loaded network never reads accumulators of the one before.

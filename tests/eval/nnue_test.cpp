@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation network: the reader refuses every kind of bad file and keeps the network in force; small
 // hand-made networks give the values worked out by hand; a position and its colour-flipped twin get the same
 // value; the vector and plain kernels agree to the bit on networks of every shape; and evaluate() asks the

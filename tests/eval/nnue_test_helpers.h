@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the network tests: networks put in force through the engine's own reader from files the tools'
 // writer makes, a fixture that puts the compiled-in network and the switch back, and positions to try.
 #pragma once

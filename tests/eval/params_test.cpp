@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation's parameter table: the classic switch carries the evaluation's numbers and the
 // personality's weights with it, a value changed in the table changes the evaluation, and the tuner's source
 // form writes every value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pawn structure and passed pawns, worked out by hand from the pawn tables, and the pawn hash: the same
 // values whether a structure is found or computed, whatever the table's size.
 #include <gtest/gtest.h>

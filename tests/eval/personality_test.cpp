@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading personality files: which values are taken, which stay, and what is printed.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Piece placement and threats, worked out by hand: threats against the side to move, line attacks and
 // batteries aimed at the king, tropism, outposts, and which rooks and bishops count as trapped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation trace: its terms add up to the sum the evaluation scales, and the scaled sum is the value
 // evaluate() gives, on positions that reach every branch; a special rule is named instead of terms; and
 // the `trace` command ends with the number `eval` prints.

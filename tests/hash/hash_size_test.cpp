@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sizing and clearing the transposition table and the pawn hash table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table shared by the search's threads: an entry read while another thread writes it is
 // either whole or not found, never a key with another position's data.
 #include <gtest/gtest.h>

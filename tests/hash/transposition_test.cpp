@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: a hit needs the whole key, mate scores travel relative to the node, and the
 // replacement keeps a deeper entry of the current search only.
 #include <gtest/gtest.h>

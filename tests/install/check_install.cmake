@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and runs the installed engine from an empty directory: the
 # program, the default personality, the manual page, the documents and xboard's plugin file must be where
 # the install rules put them, and the engine must find its installed personality unless the working

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package as the package preset does, in a scratch tree, and checks what it holds: the
 # control fields, every installed file at its Debian place with its mode, the plugin file and the postinst
 # that dates it, and the unpacked engine, which must answer from an empty directory with its installed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture generator of the quiescence search: captures, queen promotions, en passant and castling only,
 // with its own bonus for a capturing piece that stands attacked.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chess960 perft against reference counts: the 40 positions of tests/data/perft960.epd (Shredder-form
 // rights, counts from independent move generators), each also mirrored, and positions built around the
 // castling rules only Chess960 has. Release builds go a ply deeper than sanitizer and debug builds.

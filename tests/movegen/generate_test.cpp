@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full generator: which moves it offers, in which order, and the base scores it reads off the attack map.
 #include <gtest/gtest.h>
 

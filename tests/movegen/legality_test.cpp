@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Legality beyond makeMove: the in-check filter, its cheap pre-test, and the check that a move from the
 // transposition table belongs to the position.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the move-generator tests: squares by name, the current ply's list as a vector, moves by squares
 // and kind, and ordering slots put back to their empty state so no test sees another's killers.
 #pragma once

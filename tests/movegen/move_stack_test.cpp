@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move stack and addMove: one list per ply laid end to end, and the ordering score every move gets on
 // its way in (hash move, killers, history and the piece-square gain).
 #include <gtest/gtest.h>

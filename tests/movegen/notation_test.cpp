@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text looked up in the move list: algebraic text, standard notation for game records, and typed
 // coordinate moves.
 #include <gtest/gtest.h>

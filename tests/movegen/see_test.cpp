@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange evaluation: positions whose exchange on one square was worked out by hand, the threshold
 // test against the full value, and the attack map read after a move whose update is still pending.
 #include <gtest/gtest.h>

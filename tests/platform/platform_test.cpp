@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input readers and the key test on a pipe standing in for standard input; output sent nowhere.
 #include <gtest/gtest.h>
 

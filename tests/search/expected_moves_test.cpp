@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test suites' best-move comparison: whole moves in standard notation, marks ignored, castling as O-O.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering: picking and sorting by score, the history table with its shift and aging, the killers, and
 // the `list` command.
 #include "search/params.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perft against reference counts: the project's suite file, then positions built around the rules a move
 // generator most often gets wrong (mate and stalemate, double check, en passant into and out of pins,
 // promotions, castling across attacked squares). Every count comes from an independent move generator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The principal variation: the line a search reports is the line it found, a mate line mates on the board,
 // and printing a line plants no score the search did not prove.
 #include "search/params.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alpha-beta and quiescence searches: mate scores and where they are stored, draws, the stand pat with
 // its lazy and delta margins, and the stop on a time-out that must leave nothing behind.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the search tests: a fixture with a clean engine and small tables, moves by coordinates, and
 // think run with its thinking output captured.
 #pragma once

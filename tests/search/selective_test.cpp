@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selective search and its parameter table: values set by name, the classic set restored whole, known
 // best moves and exact mate distances found with the pruning and reductions on, and a material lead past
 // the mate range that the lazy stand-pat must not report as a mate.

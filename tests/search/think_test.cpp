@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // think: the iteration lines and their windows, the reasons to stop, the principal variation with its check
 // and mate marks, the statistics, the log record, and the test suites' expected moves.
 #include <fstream>

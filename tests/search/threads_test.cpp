@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search on several threads: the engine thread still finds known best moves and exact mates with
 // helpers filling the shared table beside it, the helpers really search, and the classic engine keeps to
 // one thread with its node count unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the vyr binary in a fresh temporary directory with a given standard input, collecting its standard
 // output; a run that outlives its timeout is killed and reported with exit status -1.
 #include "support/run_vyr.h"

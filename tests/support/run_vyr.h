@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real vyr binary for dialogue tests: a fresh temporary working directory, given arguments,
 // given standard input; collects standard output and the exit status.
 #pragma once

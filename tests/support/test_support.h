@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test fixtures: the engine's globals reset to a known state, never touching default.ini.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book compiler: how lines become records, and the faults it refuses with the line and the move named.
 #include <gtest/gtest.h>
 

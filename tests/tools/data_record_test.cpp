@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Training data: text -> record -> text gives every field back, the record's bytes are where the format
 // puts them, bad lines and damaged records are refused with a reason, and vyr-data converts a file (from a
 // pipe too), reporting each bad line by number and going on.

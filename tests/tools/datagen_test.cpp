@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data generator: a game from a fixed opening and seed is the same each time, its kept positions are
 // quiet and carry the search's score from White's side, and the tool's file does not depend on the number of
 // workers nor on being stopped and started again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network file and its integer evaluation: inputs numbered as the format says, hand-computed evaluations
 // (side to move's half first, division truncating toward zero), a position and its colour-flipped twin
 // valued alike, the quantized network close to the float one, the file read back exactly, and every kind

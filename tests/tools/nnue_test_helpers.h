@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the network's and the trainer's tests: random positions and random networks from a seed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trainer: it recovers a known function of the pieces from the scores it gave, its gradient is the
 // loss's, its runs repeat
 // bit for bit for a seed and a thread count, a run resumed from a checkpoint ends where an unbroken one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tuner: it reads the data generator's lines, splits off the same tenth for the same seed, gives the same
 // error on any number of threads, and recovers weights that made the data: positions labelled by the
 // evaluation's own expected result under known weights are tuned back to those weights from the defaults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The win-draw-loss fit: it recovers a model that made the data, scores the truth above a wrong model, and
 // reads the self-play lines (score, material, result, move number) as they are written.
 #include <gtest/gtest.h>
