@@ -46,17 +46,17 @@ TEST(OptionsDialogue, MoveOverheadComesOffEveryClock) {
                   "max_time = 29241 reg_time = 749 ovr_time = 14620 opponents time = 30000 moves_remaining = 79");
     }
 
-    // Over UCI a fixed time loses it too: of 1000 ms, 900 kept back leave too little for a second iteration
-    // of this middle game, which the whole second otherwise reaches.
+    // Over UCI a fixed time loses it too: of 3000 ms, 2900 kept back leave a tenth of a second, and the
+    // search ends long before the half (the margin is for a busy machine), where it otherwise goes on.
     const std::string go = "setoption name OwnBook value false\nposition startpos moves e2e4 e7e5 g1f3 b8c6\n"
-                           "go movetime 1000\n";
-    const VyrRun kept = runVyr({"uci"}, "setoption name Move Overhead value 900\n" + go, {smallIni});
-    EXPECT_LT(lastField(kept.output, "time"), 500) << kept.output;
+                           "go movetime 3000\n";
+    const VyrRun kept = runVyr({"uci"}, "setoption name Move Overhead value 2900\n" + go, {smallIni});
+    EXPECT_LT(lastField(kept.output, "time"), 1500) << kept.output;
     const VyrRun refused = runVyr({"uci"}, "setoption name Move Overhead value 5001\n" + go, {smallIni});
     EXPECT_NE(refused.output.find("info string Move Overhead takes milliseconds from 0 to 5000, not '5001'\n"),
               std::string::npos)
         << refused.output;
-    EXPECT_GE(lastField(refused.output, "time"), 500) << refused.output;
+    EXPECT_GE(lastField(refused.output, "time"), 1500) << refused.output;
 }
 
 // Clear Hash forgets what earlier searches stored: the same search again costs what it cost in a fresh
