@@ -136,6 +136,14 @@ int search(int alpha, int beta, int depth, int flags) {
     const bool checked = inCheck();
     Move bestMove = EmptyMove;
     bool mateThreat = false;
+    // A pass over the same node (internal deepening, the singular test) reads and writes no table entry,
+    // tries no null move and prunes nothing the full node would not.
+    const bool singularPass = (flags & SingularPass) != 0;
+    if (singularPass) flags |= IidPass;
+    Move tableMove = EmptyMove;
+    int tableScore = 0;
+    int tableDepth = -1;
+    int tableBound = -1;
 
     // 7. Transposition table.
     if ((flags & IidPass) == 0) {
@@ -147,6 +155,10 @@ int search(int alpha, int beta, int depth, int flags) {
             const int score = ttScore(*entry);
             mateThreat = (entry->flags & MateThreat) != 0;
             const int bound = ttBound(*entry);
+            tableMove = hashMove[ply];
+            tableScore = score;
+            tableDepth = entry->depth;
+            tableBound = bound;
             if (entry->depth >= depth) {
                 if (bound == UpperBound) {
                     if (score <= alpha) {
@@ -211,6 +223,7 @@ int search(int alpha, int beta, int depth, int flags) {
             reduction += std::clamp((staticEval - beta) / sp.nullEvalDivisor, 0, sp.nullEvalMax);
         moveListEnd[ply] = moveListEnd[ply - 1];
         searchStack[ply].moved = -1;
+        searchStack[ply + 1].doubles = searchStack[ply].doubles;
         makeNullMove();
         ttPrefetch(p.hashKey);
         const int nullFlags = flags & ~(NullAllowed | IidPass);
@@ -228,6 +241,29 @@ int search(int alpha, int beta, int depth, int flags) {
             return value;
         }
         if (value == ply - (MateScore - 2)) mateThreat = true;  // after a pass the opponent mates at once
+    }
+
+    // 12a. Singular extensions: is the table's move the only good one here?
+    int singularExtension = 0;
+    if (sp.singularMinDepth != 0 && depth >= sp.singularMinDepth && (flags & IidPass) == 0 &&
+        tableMove.to != NoSquare && tableDepth >= depth - 3 && (tableBound == LowerBound || tableBound == ExactBound) &&
+        std::abs(tableScore) < MateRange && isPseudoLegal(tableMove)) {
+        const int singularBeta = tableScore - sp.singularMargin * depth / 4;
+        searchStack[ply].excluded = tableMove;
+        const int value = search(singularBeta - 1, singularBeta, (depth - 1) / 2, (flags & ~NullAllowed) | SingularPass);
+        searchStack[ply].excluded = EmptyMove;
+        pv.length[ply] = ply;
+        if (rootState.stop) return 0;
+        if (value < singularBeta) {
+            singularExtension = 1;
+            if (!pvNode && value < singularBeta - sp.singularDoubleMargin && searchStack[ply].doubles < sp.singularDoubleLimit)
+                singularExtension = 2;
+        } else if (singularBeta >= beta && !pvNode) {
+            return singularBeta;  // another move holds beta too: the node will not fail low
+        } else if (tableScore >= beta && sp.singularNegative != 0) {
+            singularExtension = -1;
+        }
+        hashMove[ply] = tableMove;  // the test's own search at this ply left its move there
     }
 
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
@@ -287,6 +323,7 @@ int search(int alpha, int beta, int depth, int flags) {
     for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
         pickNextMove(index);
         const Move move = moveStack[index];
+        if (singularPass && sameMove(move, searchStack[ply].excluded)) continue;
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
         const bool withHistories = sp.histories != 0;
         const int moveHistory = withHistories && quiet ? quietHistory(move) : 0;
@@ -306,8 +343,13 @@ int search(int alpha, int beta, int depth, int flags) {
         ttPrefetch(p.hashKey);
         attackMap();
         legal += 1;
-        const int extension = noExtend ? 0 : moveExtension(beta);
+        int extension = noExtend ? 0 : moveExtension(beta);
+        if (singularExtension != 0 && !noExtend && sameMove(move, tableMove)) {
+            if (singularExtension > 0) extension = std::max(extension, singularExtension);
+            else if (extension == 0) extension = singularExtension;
+        }
         const int newDepth = depth - 1 + extension;
+        searchStack[ply + 1].doubles = searchStack[ply].doubles + (extension >= 2 ? 1 : 0);
         int value = 0;
         // Late-move reductions: a late quiet move is first searched shallower with a zero window, and
         // again at full depth only if it beats alpha there.
@@ -357,7 +399,7 @@ int search(int alpha, int beta, int depth, int flags) {
                     }
                     stats.failHighs += 1;
                     if (legal == 1) stats.firstMoveFailHighs += 1;
-                    ttStore(depth, value, LowerBound | threatBit, move);
+                    if (!singularPass) ttStore(depth, value, LowerBound | threatBit, move);
                     return value;
                 }
                 updatePv(move);
@@ -372,7 +414,9 @@ int search(int alpha, int beta, int depth, int flags) {
             capturesTried[captureCount++] = move;
     }
 
-    // 17-18. Stalemate (or every move illegal), else the result with its bound.
+    // 17-18. Stalemate (or every move illegal), else the result with its bound. The singular test's node is
+    // not the position's: it stores nothing, and without another legal move the table's move is singular.
+    if (singularPass) return legal == 0 ? alpha : best;
     if (legal == 0) {
         ttStore(depth, 0, ExactBound, EmptyMove);
         return 0;

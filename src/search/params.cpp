@@ -53,6 +53,11 @@ constexpr SearchParams classicSearchParams = {
     .quietHistoryDivisor = 0,
     .captureHistoryDivisor = 0,
     .lmrHistoryScale = 0,
+    .singularMinDepth = 0,
+    .singularMargin = 0,
+    .singularDoubleMargin = 0,
+    .singularDoubleLimit = 0,
+    .singularNegative = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -100,6 +105,11 @@ constexpr SearchParams selectiveSearchParams = {
     .quietHistoryDivisor = 64,
     .captureHistoryDivisor = 32,
     .lmrHistoryScale = 10000,
+    .singularMinDepth = 8,
+    .singularMargin = 8,
+    .singularDoubleMargin = 20,
+    .singularDoubleLimit = 6,
+    .singularNegative = 1,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -155,6 +165,11 @@ constexpr SearchParamInfo table[] = {
     {"QuietHistoryDivisor", &P::quietHistoryDivisor, 0, 4096},
     {"CaptureHistoryDivisor", &P::captureHistoryDivisor, 0, 4096},
     {"LmrHistoryScale", &P::lmrHistoryScale, 0, 100000},
+    {"SingularMinDepth", &P::singularMinDepth, 0, 64},
+    {"SingularMargin", &P::singularMargin, 0, 400},
+    {"SingularDoubleMargin", &P::singularDoubleMargin, 0, 1000},
+    {"SingularDoubleLimit", &P::singularDoubleLimit, 0, 64},
+    {"SingularNegative", &P::singularNegative, 0, 1},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

@@ -71,6 +71,17 @@ struct SearchParams {
     int quietHistoryDivisor;   // a quiet move's ordering score gains its history sum / this
     int captureHistoryDivisor; // a capture's ordering score gains its capture history / this; 0 off
     int lmrHistoryScale;       // a quiet move is reduced one ply less per this much history; 0 off
+    // Singular extensions: from singularMinDepth on, the table's move (a lower bound or exact score, stored
+    // at most three plies shallower) is tested against the other moves at half depth with a zero window at
+    // its score less singularMargin * depth / 4. When all fail low it is extended a ply, two when they fall
+    // short by singularDoubleMargin more (at most singularDoubleLimit times on a line); when the test's
+    // window lies at or above beta the node is cut at once (multi-cut); when only the table's score reaches
+    // beta the move is searched a ply less (singularNegative).
+    int singularMinDepth;
+    int singularMargin;
+    int singularDoubleMargin;
+    int singularDoubleLimit;
+    int singularNegative;
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.

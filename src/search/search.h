@@ -19,6 +19,7 @@ constexpr int MaxPly = 62;  // search and quiesce return at once from this ply o
 // Flags a node passes to its children.
 constexpr int NullAllowed = 1;  // the null move may be tried
 constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the same node
+constexpr int SingularPass = 4; // the singular test of the same node: every move but the table's
 
 // Quiet moves a node remembers trying, for the history's penalty when a later one cuts.
 constexpr int MaxQuietsRemembered = 64;
@@ -97,6 +98,8 @@ struct PvTable {
 struct PlyRecord {
     int staticEval;  // -Infinity in check or where the search computes none
     int moved;       // the move being searched from this node as pieceTo(), -1 for none (a null move)
+    Move excluded;   // a singular test's table move, which it leaves out
+    int doubles;     // double extensions on the line from the root to this node
 };
 
 // The histories of the selective search, gravity counters bounded by HistoryMax: the quiet move by origin

@@ -191,6 +191,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
         legal += 1;
         const int extension = (inCheck() || isPawnToSeventh()) ? 1 : 0;
         const int depth = rootState.iteration + extension;
+        searchStack[1].doubles = searchStack[2].doubles = 0;
         int value;
         if (depth == 0) {
             value = -quiesce(-Infinity, Infinity);
