@@ -100,6 +100,33 @@ static int lateMoveReduction(int depth, int moveNumber) {
     return table[std::min(depth, 63)][std::min(moveNumber, 63)];
 }
 
+// The pawns' part of the position's key, for the correction history.
+static std::uint64_t pawnKey() {
+    const Position& p = position;
+    std::uint64_t key = 0;
+    for (std::uint32_t pawns = p.pieceSets[Pawn]; pawns != 0; pawns &= pawns - 1) {
+        const int bit = __builtin_ctz(pawns);
+        key ^= pieceKeys[bit >> 4][Pawn][p.pieceList[bit >> 4][bit & 15]];
+    }
+    return key;
+}
+
+static std::int32_t& correctionEntry() {
+    return histories.correction[position.side][pawnKey() & (CorrectionEntries - 1)];
+}
+
+// What a finished node teaches the correction history: the gap between its result and the raw static
+// evaluation, weighted by depth, when the bound says where the true value lies relative to the evaluation.
+static void learnCorrection(int rawEval, int staticEval, int value, int bound, int depth) {
+    const SearchParams& sp = searchParams;
+    if (sp.correctionLimit == 0 || rawEval <= -Infinity || std::abs(value) >= MateRange) return;
+    if ((bound == LowerBound && value <= staticEval) || (bound == UpperBound && value >= staticEval)) return;
+    const int weight = std::min(depth + 1, 16);
+    std::int32_t& entry = correctionEntry();
+    const std::int64_t updated = (std::int64_t{entry} * (256 - weight) + std::int64_t{value - rawEval} * 256 * weight) / 256;
+    entry = static_cast<std::int32_t>(std::clamp<std::int64_t>(updated, -sp.correctionLimit * 256, sp.correctionLimit * 256));
+}
+
 // A child of this node: a search while depth is left, else the quiescence search.
 static int child(int alpha, int beta, int depth, int flags) {
     if (depth > 0) return search(alpha, beta, depth, flags);
@@ -187,7 +214,12 @@ int search(int alpha, int beta, int depth, int flags) {
     // 8. The static evaluation, for the pruning decisions that follow; none in check or in the classic set.
     const bool pvNode = beta - alpha > 1;
     int staticEval = -Infinity;
-    if (!checked && sp.selective != 0) staticEval = evaluate();
+    int rawEval = -Infinity;
+    if (!checked && sp.selective != 0) {
+        rawEval = staticEval = evaluate();
+        if (sp.correctionLimit != 0)
+            staticEval = std::clamp(rawEval + correctionEntry() / 256, -EvalLimit, EvalLimit);
+    }
     searchStack[ply].staticEval = staticEval;
     const bool improving = ply >= 4 && staticEval > searchStack[ply - 2].staticEval;
     const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
@@ -399,7 +431,10 @@ int search(int alpha, int beta, int depth, int flags) {
                     }
                     stats.failHighs += 1;
                     if (legal == 1) stats.firstMoveFailHighs += 1;
-                    if (!singularPass) ttStore(depth, value, LowerBound | threatBit, move);
+                    if (!singularPass) {
+                        ttStore(depth, value, LowerBound | threatBit, move);
+                        if (quiet) learnCorrection(rawEval, staticEval, value, LowerBound, depth);
+                    }
                     return value;
                 }
                 updatePv(move);
@@ -422,6 +457,8 @@ int search(int alpha, int beta, int depth, int flags) {
         return 0;
     }
     ttStore(depth, best, (pvFound ? ExactBound : UpperBound) | threatBit, bestMove);
+    if (!pvFound || (!isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind)))
+        learnCorrection(rawEval, staticEval, best, pvFound ? ExactBound : UpperBound, depth);
     if (pvFound && sp.selective == 0 && bestMove.score < 150) updateHistory(bestMove, depth + 1);
     if (pvFound && sp.selective != 0 && !isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind))
         rewardQuietMove(bestMove, depth + 1, quietsTried, quietCount, depth);

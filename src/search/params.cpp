@@ -58,6 +58,7 @@ constexpr SearchParams classicSearchParams = {
     .singularDoubleMargin = 0,
     .singularDoubleLimit = 0,
     .singularNegative = 0,
+    .correctionLimit = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -110,6 +111,7 @@ constexpr SearchParams selectiveSearchParams = {
     .singularDoubleMargin = 20,
     .singularDoubleLimit = 6,
     .singularNegative = 1,
+    .correctionLimit = 96,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -170,6 +172,7 @@ constexpr SearchParamInfo table[] = {
     {"SingularDoubleMargin", &P::singularDoubleMargin, 0, 1000},
     {"SingularDoubleLimit", &P::singularDoubleLimit, 0, 64},
     {"SingularNegative", &P::singularNegative, 0, 1},
+    {"CorrectionLimit", &P::correctionLimit, 0, 1000},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

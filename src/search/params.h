@@ -82,6 +82,9 @@ struct SearchParams {
     int singularDoubleMargin;
     int singularDoubleLimit;
     int singularNegative;
+    // Correction history: the static evaluation the pruning reads is corrected by what searches of positions
+    // with the same pawns found, at most correctionLimit centipawns either way; 0 off.
+    int correctionLimit;
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.

@@ -107,10 +107,14 @@ struct PlyRecord {
 // the capture by moving piece, destination and captured type. Squares are 0..63 (a8 = 0), pieces 0..11
 // (colour * 6 + type).
 constexpr int HistoryMax = 16384;
+// The correction history learns, by side to move and pawn structure, how far the search's results lie from
+// the static evaluation, in 1/256 centipawn; the pruning decisions read the evaluation corrected by it.
+constexpr int CorrectionEntries = 16384;
 struct HistoryTables {
     std::int16_t butterfly[2][64][64];
     std::int16_t continuation[12][64][12][64];
     std::int16_t capture[12][64][6];
+    std::int32_t correction[2][CorrectionEntries];
 };
 // The index of a piece of `colour` and `type` arriving on the 0x88 square `to`, for the continuation table.
 constexpr int pieceTo(int colour, int type, int to) { return (colour * 6 + type) * 64 + (to >> 4) * 8 + (to & 7); }
