@@ -59,6 +59,7 @@ constexpr SearchParams classicSearchParams = {
     .singularDoubleLimit = 0,
     .singularNegative = 0,
     .correctionLimit = 0,
+    .adaptiveTime = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -112,6 +113,7 @@ constexpr SearchParams selectiveSearchParams = {
     .singularDoubleLimit = 6,
     .singularNegative = 1,
     .correctionLimit = 96,
+    .adaptiveTime = 1,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -173,6 +175,7 @@ constexpr SearchParamInfo table[] = {
     {"SingularDoubleLimit", &P::singularDoubleLimit, 0, 64},
     {"SingularNegative", &P::singularNegative, 0, 1},
     {"CorrectionLimit", &P::correctionLimit, 0, 1000},
+    {"AdaptiveTime", &P::adaptiveTime, 0, 1},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

@@ -85,6 +85,9 @@ struct SearchParams {
     // Correction history: the static evaluation the pruning reads is corrected by what searches of positions
     // with the same pawns found, at most correctionLimit centipawns either way; 0 off.
     int correctionLimit;
+    // Adaptive time (a budget from a clock only): the regular time a soft limit scaled after each iteration
+    // by how settled the search is, the regular time plus the overtime a hard one; no easy-move rule.
+    int adaptiveTime;
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.
