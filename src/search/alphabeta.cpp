@@ -221,7 +221,9 @@ int search(int alpha, int beta, int depth, int flags) {
             staticEval = std::clamp(rawEval + correctionEntry() / 256, -EvalLimit, EvalLimit);
     }
     searchStack[ply].staticEval = staticEval;
-    const bool improving = ply >= 4 && staticEval > searchStack[ply - 2].staticEval;
+    int earlier = ply >= 4 ? searchStack[ply - 2].staticEval : -Infinity;
+    if (earlier <= -Infinity && sp.improvingFourPlies != 0 && ply >= 6) earlier = searchStack[ply - 4].staticEval;
+    const bool improving = ply >= 4 && staticEval > earlier;
     const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
                           std::abs(beta) < MateRange;
     // Asked only where a cut would follow, and at most once.
@@ -275,6 +277,31 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value == ply - (MateScore - 2)) mateThreat = true;  // after a pass the opponent mates at once
     }
 
+    // 11b. ProbCut: a capture that holds well above beta in a shallow search will hold beta in the full one.
+    if (prunable && sp.probcutMinDepth != 0 && depth >= sp.probcutMinDepth && !underThreat() &&
+        !(tableMove.to != NoSquare && tableDepth >= depth - 3 && tableScore < beta + sp.probcutMargin)) {
+        const int probBeta = beta + sp.probcutMargin;
+        gencap();
+        for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+            pickNextMove(index);
+            const Move move = moveStack[index];
+            if (!isCaptureKind(move.kind) || !exchangeAtLeast(move, probBeta - staticEval)) continue;
+            searchStack[ply].moved = pieceTo(p.side, p.board[move.from].piece, move.to);
+            if (!makeMove(move)) continue;
+            ttPrefetch(p.hashKey);
+            searchStack[ply + 1].doubles = searchStack[ply].doubles;
+            stats.nodes += 1;
+            int value = -quiesce(-probBeta, -probBeta + 1);
+            if (value >= probBeta && !rootState.stop) value = -search(-probBeta, -probBeta + 1, depth - 4, NullAllowed);
+            unmakeMove();
+            if (rootState.stop) return 0;
+            if (value >= probBeta) {
+                ttStore(depth - 3, value, LowerBound, move);
+                return value;
+            }
+        }
+    }
+
     // 12a. Singular extensions: is the table's move the only good one here?
     int singularExtension = 0;
     if (sp.singularMinDepth != 0 && depth >= sp.singularMinDepth && (flags & IidPass) == 0 &&
@@ -301,7 +328,10 @@ int search(int alpha, int beta, int depth, int flags) {
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
     const bool rootWindow = (ply & 1) != 0 ? (alpha == rootState.alpha && beta == rootState.beta)
                                            : (alpha == -rootState.beta && beta == -rootState.alpha);
-    if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
+    if (sp.iirMinDepth != 0 && depth >= sp.iirMinDepth && hashMove[ply].to == NoSquare && (flags & IidPass) == 0) {
+        depth -= 1;  // internal iterative reduction: the move to try first is not known, a ply less costs less
+        generateMoves();
+    } else if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
         const int passFlags = (flags & ~NullAllowed) | IidPass;
         const int passDepth = std::max(depth - sp.iidReduction, 1);
         const int value = search(alpha, beta, passDepth, passFlags);

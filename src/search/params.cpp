@@ -60,6 +60,10 @@ constexpr SearchParams classicSearchParams = {
     .singularNegative = 0,
     .correctionLimit = 0,
     .adaptiveTime = 0,
+    .iirMinDepth = 0,
+    .improvingFourPlies = 0,
+    .probcutMinDepth = 0,
+    .probcutMargin = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -114,6 +118,10 @@ constexpr SearchParams selectiveSearchParams = {
     .singularNegative = 1,
     .correctionLimit = 96,
     .adaptiveTime = 1,
+    .iirMinDepth = 4,
+    .improvingFourPlies = 1,
+    .probcutMinDepth = 5,
+    .probcutMargin = 200,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -176,6 +184,10 @@ constexpr SearchParamInfo table[] = {
     {"SingularNegative", &P::singularNegative, 0, 1},
     {"CorrectionLimit", &P::correctionLimit, 0, 1000},
     {"AdaptiveTime", &P::adaptiveTime, 0, 1},
+    {"IirMinDepth", &P::iirMinDepth, 0, 64},
+    {"ImprovingFourPlies", &P::improvingFourPlies, 0, 1},
+    {"ProbcutMinDepth", &P::probcutMinDepth, 0, 64},
+    {"ProbcutMargin", &P::probcutMargin, 0, 2000},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

@@ -88,6 +88,15 @@ struct SearchParams {
     // Adaptive time (a budget from a clock only): the regular time a soft limit scaled after each iteration
     // by how settled the search is, the regular time plus the overtime a hard one; no easy-move rule.
     int adaptiveTime;
+    // Internal iterative reduction: a node without a table move is searched a ply shallower from this depth
+    // on, instead of the internal-deepening pass; 0 off.
+    int iirMinDepth;
+    // Improving compares with four plies back when two plies back was in check (no evaluation there).
+    int improvingFourPlies;
+    // ProbCut: from probcutMinDepth on, at a zero-window node, a capture whose exchange can reach beta +
+    // probcutMargin and that holds it in the quiescence search and then at depth - 4 cuts the node.
+    int probcutMinDepth;
+    int probcutMargin;
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.
