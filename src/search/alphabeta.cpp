@@ -260,7 +260,7 @@ int search(int alpha, int beta, int depth, int flags) {
         searchStack[ply + 1].doubles = searchStack[ply].doubles;
         makeNullMove();
         ttPrefetch(p.hashKey);
-        const int nullFlags = flags & ~(NullAllowed | IidPass);
+        const int nullFlags = flags & ~(NullAllowed | IidPass | SingularPass);
         int value;
         if (depth - reduction > 0) {
             value = -search(-beta, 1 - beta, depth - reduction, nullFlags);
@@ -370,7 +370,8 @@ int search(int alpha, int beta, int depth, int flags) {
     const int threatBit = mateThreat ? MateThreat : 0;
 
     // 15-16. The moves, best-scored first; a zero window once one has raised alpha.
-    const int childFlags = (flags & ~IidPass) | NullAllowed;
+    // A pass is of this node only: its children are searched as any other nodes.
+    const int childFlags = (flags & ~(IidPass | SingularPass)) | NullAllowed;
     int legal = 0;
     bool pvFound = false;
     Move quietsTried[MaxQuietsRemembered];
