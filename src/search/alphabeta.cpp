@@ -101,6 +101,33 @@ static int lateMoveReduction(int depth, int moveNumber) {
     return table[std::min(depth, 63)][std::min(moveNumber, 63)];
 }
 
+// The pawns' part of the position's key, for the correction history.
+static std::uint64_t pawnKey() {
+    const Position& p = position;
+    std::uint64_t key = 0;
+    for (std::uint32_t pawns = p.pieceSets[Pawn]; pawns != 0; pawns &= pawns - 1) {
+        const int bit = __builtin_ctz(pawns);
+        key ^= pieceKeys[bit >> 4][Pawn][p.pieceList[bit >> 4][bit & 15]];
+    }
+    return key;
+}
+
+static std::int32_t& correctionEntry() {
+    return histories.correction[position.side][pawnKey() & (CorrectionEntries - 1)];
+}
+
+// What a finished node teaches the correction history: the gap between its result and the raw static
+// evaluation, weighted by depth, when the bound says where the true value lies relative to the evaluation.
+static void learnCorrection(int rawEval, int staticEval, int value, int bound, int depth) {
+    const SearchParams& sp = searchParams;
+    if (sp.correctionLimit == 0 || rawEval <= -Infinity || std::abs(value) >= MateRange) return;
+    if ((bound == LowerBound && value <= staticEval) || (bound == UpperBound && value >= staticEval)) return;
+    const int weight = std::min(depth + 1, 16);
+    std::int32_t& entry = correctionEntry();
+    const std::int64_t updated = (std::int64_t{entry} * (256 - weight) + std::int64_t{value - rawEval} * 256 * weight) / 256;
+    entry = static_cast<std::int32_t>(std::clamp<std::int64_t>(updated, -sp.correctionLimit * 256, sp.correctionLimit * 256));
+}
+
 // A child of this node: a search while depth is left, else the quiescence search.
 static int child(int alpha, int beta, int depth, int flags) {
     if (depth > 0) return search(alpha, beta, depth, flags);
@@ -137,6 +164,14 @@ int search(int alpha, int beta, int depth, int flags) {
     const bool checked = inCheck();
     Move bestMove = EmptyMove;
     bool mateThreat = false;
+    // A pass over the same node (internal deepening, the singular test) reads and writes no table entry,
+    // tries no null move and prunes nothing the full node would not.
+    const bool singularPass = (flags & SingularPass) != 0;
+    if (singularPass) flags |= IidPass;
+    Move tableMove = EmptyMove;
+    int tableScore = 0;
+    int tableDepth = -1;
+    int tableBound = -1;
 
     // 7. Transposition table.
     if ((flags & IidPass) == 0) {
@@ -148,6 +183,10 @@ int search(int alpha, int beta, int depth, int flags) {
             const int score = ttScore(*entry);
             mateThreat = (entry->flags & MateThreat) != 0;
             const int bound = ttBound(*entry);
+            tableMove = hashMove[ply];
+            tableScore = score;
+            tableDepth = entry->depth;
+            tableBound = bound;
             if (entry->depth >= depth) {
                 if (bound == UpperBound) {
                     if (score <= alpha) {
@@ -176,9 +215,16 @@ int search(int alpha, int beta, int depth, int flags) {
     // 8. The static evaluation, for the pruning decisions that follow; none in check or in the classic set.
     const bool pvNode = beta - alpha > 1;
     int staticEval = -Infinity;
-    if (!checked && sp.selective != 0) staticEval = evaluate();
+    int rawEval = -Infinity;
+    if (!checked && sp.selective != 0) {
+        rawEval = staticEval = evaluate();
+        if (sp.correctionLimit != 0)
+            staticEval = std::clamp(rawEval + correctionEntry() / 256, -EvalLimit, EvalLimit);
+    }
     searchStack[ply].staticEval = staticEval;
-    const bool improving = ply >= 4 && staticEval > searchStack[ply - 2].staticEval;
+    int earlier = ply >= 4 ? searchStack[ply - 2].staticEval : -Infinity;
+    if (earlier <= -Infinity && sp.improvingFourPlies != 0 && ply >= 6) earlier = searchStack[ply - 4].staticEval;
+    const bool improving = ply >= 4 && staticEval > earlier;
     const bool prunable = !pvNode && !checked && sp.selective != 0 && (flags & IidPass) == 0 &&
                           std::abs(beta) < MateRange;
     // Asked only where a cut would follow, and at most once.
@@ -212,9 +258,10 @@ int search(int alpha, int beta, int depth, int flags) {
             reduction += std::clamp((staticEval - beta) / sp.nullEvalDivisor, 0, sp.nullEvalMax);
         moveListEnd[ply] = moveListEnd[ply - 1];
         searchStack[ply].moved = -1;
+        searchStack[ply + 1].doubles = searchStack[ply].doubles;
         makeNullMove();
         ttPrefetch(p.hashKey);
-        const int nullFlags = flags & ~(NullAllowed | IidPass);
+        const int nullFlags = flags & ~(NullAllowed | IidPass | SingularPass);
         int value;
         if (depth - reduction > 0) {
             value = -search(-beta, 1 - beta, depth - reduction, nullFlags);
@@ -231,10 +278,61 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value == ply - (MateScore - 2)) mateThreat = true;  // after a pass the opponent mates at once
     }
 
+    // 11b. ProbCut: a capture that holds well above beta in a shallow search will hold beta in the full one.
+    if (prunable && sp.probcutMinDepth != 0 && depth >= sp.probcutMinDepth && !underThreat() &&
+        !(tableMove.to != NoSquare && tableDepth >= depth - 3 && tableScore < beta + sp.probcutMargin)) {
+        const int probBeta = beta + sp.probcutMargin;
+        gencap();
+        for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+            pickNextMove(index);
+            const Move move = moveStack[index];
+            if (!isCaptureKind(move.kind) || !exchangeAtLeast(move, probBeta - staticEval)) continue;
+            searchStack[ply].moved = pieceTo(p.side, p.board[move.from].piece, move.to);
+            if (!makeMove(move)) continue;
+            ttPrefetch(p.hashKey);
+            searchStack[ply + 1].doubles = searchStack[ply].doubles;
+            stats.nodes += 1;
+            int value = -quiesce(-probBeta, -probBeta + 1);
+            if (value >= probBeta && !rootState.stop) value = -search(-probBeta, -probBeta + 1, depth - 4, NullAllowed);
+            unmakeMove();
+            if (rootState.stop) return 0;
+            if (value >= probBeta) {
+                ttStore(depth - 3, value, LowerBound, move);
+                return value;
+            }
+        }
+    }
+
+    // 12a. Singular extensions: is the table's move the only good one here?
+    int singularExtension = 0;
+    if (sp.singularMinDepth != 0 && depth >= sp.singularMinDepth && (flags & IidPass) == 0 &&
+        tableMove.to != NoSquare && tableDepth >= depth - 3 && (tableBound == LowerBound || tableBound == ExactBound) &&
+        std::abs(tableScore) < MateRange && isPseudoLegal(tableMove)) {
+        const int singularBeta = tableScore - sp.singularMargin * depth / 4;
+        searchStack[ply].excluded = tableMove;
+        const int value = search(singularBeta - 1, singularBeta, (depth - 1) / 2, (flags & ~NullAllowed) | SingularPass);
+        searchStack[ply].excluded = EmptyMove;
+        pv.length[ply] = ply;
+        if (rootState.stop) return 0;
+        if (value < singularBeta) {
+            singularExtension = 1;
+            if (!pvNode && value < singularBeta - sp.singularDoubleMargin && searchStack[ply].doubles < sp.singularDoubleLimit)
+                singularExtension = 2;
+        } else if (singularBeta >= beta && !pvNode) {
+            return singularBeta;  // another move holds beta too: the node will not fail low
+        } else if (tableScore >= beta && sp.singularNegative != 0) {
+            singularExtension = -1;
+        }
+        hashMove[ply] = tableMove;  // the test's own search at this ply left its move there
+    }
+
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
     const bool rootWindow = (ply & 1) != 0 ? (alpha == rootState.alpha && beta == rootState.beta)
                                            : (alpha == -rootState.beta && beta == -rootState.alpha);
-    if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
+    if (sp.iirMinDepth != 0 && depth >= sp.iirMinDepth && hashMove[ply].to == NoSquare && (flags & IidPass) == 0) {
+        depth -= 1;  // internal iterative reduction: the move to try first is not known, a ply less costs less
+        generateMoves();
+    } else if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
         const int passFlags = (flags & ~NullAllowed) | IidPass;
         const int passDepth = std::max(depth - sp.iidReduction, 1);
         const int value = search(alpha, beta, passDepth, passFlags);
@@ -273,7 +371,8 @@ int search(int alpha, int beta, int depth, int flags) {
     const int threatBit = mateThreat ? MateThreat : 0;
 
     // 15-16. The moves, best-scored first; a zero window once one has raised alpha.
-    const int childFlags = (flags & ~IidPass) | NullAllowed;
+    // A pass is of this node only: its children are searched as any other nodes.
+    const int childFlags = (flags & ~(IidPass | SingularPass)) | NullAllowed;
     int legal = 0;
     bool pvFound = false;
     Move quietsTried[MaxQuietsRemembered];
@@ -288,6 +387,7 @@ int search(int alpha, int beta, int depth, int flags) {
     for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
         pickNextMove(index);
         const Move move = moveStack[index];
+        if (singularPass && sameMove(move, searchStack[ply].excluded)) continue;
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
         const bool withHistories = sp.histories != 0;
         const int moveHistory = withHistories && quiet ? quietHistory(move) : 0;
@@ -307,8 +407,13 @@ int search(int alpha, int beta, int depth, int flags) {
         ttPrefetch(p.hashKey);
         attackMap();
         legal += 1;
-        const int extension = noExtend ? 0 : moveExtension(beta);
+        int extension = noExtend ? 0 : moveExtension(beta);
+        if (singularExtension != 0 && !noExtend && sameMove(move, tableMove)) {
+            if (singularExtension > 0) extension = std::max(extension, singularExtension);
+            else if (extension == 0) extension = singularExtension;
+        }
         const int newDepth = depth - 1 + extension;
+        searchStack[ply + 1].doubles = searchStack[ply].doubles + (extension >= 2 ? 1 : 0);
         int value = 0;
         // Late-move reductions: a late quiet move is first searched shallower with a zero window, and
         // again at full depth only if it beats alpha there.
@@ -358,7 +463,10 @@ int search(int alpha, int beta, int depth, int flags) {
                     }
                     stats.failHighs += 1;
                     if (legal == 1) stats.firstMoveFailHighs += 1;
-                    ttStore(depth, value, LowerBound | threatBit, move);
+                    if (!singularPass) {
+                        ttStore(depth, value, LowerBound | threatBit, move);
+                        if (quiet) learnCorrection(rawEval, staticEval, value, LowerBound, depth);
+                    }
                     return value;
                 }
                 updatePv(move);
@@ -373,12 +481,16 @@ int search(int alpha, int beta, int depth, int flags) {
             capturesTried[captureCount++] = move;
     }
 
-    // 17-18. Stalemate (or every move illegal), else the result with its bound.
+    // 17-18. Stalemate (or every move illegal), else the result with its bound. The singular test's node is
+    // not the position's: it stores nothing, and without another legal move the table's move is singular.
+    if (singularPass) return legal == 0 ? alpha : best;
     if (legal == 0) {
         ttStore(depth, 0, ExactBound, EmptyMove);
         return 0;
     }
     ttStore(depth, best, (pvFound ? ExactBound : UpperBound) | threatBit, bestMove);
+    if (!pvFound || (!isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind)))
+        learnCorrection(rawEval, staticEval, best, pvFound ? ExactBound : UpperBound, depth);
     if (pvFound && sp.selective == 0 && bestMove.score < 150) updateHistory(bestMove, depth + 1);
     if (pvFound && sp.selective != 0 && !isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind))
         rewardQuietMove(bestMove, depth + 1, quietsTried, quietCount, depth);

@@ -54,6 +54,17 @@ constexpr SearchParams classicSearchParams = {
     .quietHistoryDivisor = 0,
     .captureHistoryDivisor = 0,
     .lmrHistoryScale = 0,
+    .singularMinDepth = 0,
+    .singularMargin = 0,
+    .singularDoubleMargin = 0,
+    .singularDoubleLimit = 0,
+    .singularNegative = 0,
+    .correctionLimit = 0,
+    .adaptiveTime = 0,
+    .iirMinDepth = 0,
+    .improvingFourPlies = 0,
+    .probcutMinDepth = 0,
+    .probcutMargin = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -101,6 +112,17 @@ constexpr SearchParams selectiveSearchParams = {
     .quietHistoryDivisor = 64,
     .captureHistoryDivisor = 32,
     .lmrHistoryScale = 10000,
+    .singularMinDepth = 8,
+    .singularMargin = 8,
+    .singularDoubleMargin = 20,
+    .singularDoubleLimit = 6,
+    .singularNegative = 1,
+    .correctionLimit = 96,
+    .adaptiveTime = 1,
+    .iirMinDepth = 4,
+    .improvingFourPlies = 1,
+    .probcutMinDepth = 5,
+    .probcutMargin = 200,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -156,6 +178,17 @@ constexpr SearchParamInfo table[] = {
     {"QuietHistoryDivisor", &P::quietHistoryDivisor, 0, 4096},
     {"CaptureHistoryDivisor", &P::captureHistoryDivisor, 0, 4096},
     {"LmrHistoryScale", &P::lmrHistoryScale, 0, 100000},
+    {"SingularMinDepth", &P::singularMinDepth, 0, 64},
+    {"SingularMargin", &P::singularMargin, 0, 400},
+    {"SingularDoubleMargin", &P::singularDoubleMargin, 0, 1000},
+    {"SingularDoubleLimit", &P::singularDoubleLimit, 0, 64},
+    {"SingularNegative", &P::singularNegative, 0, 1},
+    {"CorrectionLimit", &P::correctionLimit, 0, 1000},
+    {"AdaptiveTime", &P::adaptiveTime, 0, 1},
+    {"IirMinDepth", &P::iirMinDepth, 0, 64},
+    {"ImprovingFourPlies", &P::improvingFourPlies, 0, 1},
+    {"ProbcutMinDepth", &P::probcutMinDepth, 0, 64},
+    {"ProbcutMargin", &P::probcutMargin, 0, 2000},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

@@ -72,6 +72,32 @@ struct SearchParams {
     int quietHistoryDivisor;   // a quiet move's ordering score gains its history sum / this
     int captureHistoryDivisor; // a capture's ordering score gains its capture history / this; 0 off
     int lmrHistoryScale;       // a quiet move is reduced one ply less per this much history; 0 off
+    // Singular extensions: from singularMinDepth on, the table's move (a lower bound or exact score, stored
+    // at most three plies shallower) is tested against the other moves at half depth with a zero window at
+    // its score less singularMargin * depth / 4. When all fail low it is extended a ply, two when they fall
+    // short by singularDoubleMargin more (at most singularDoubleLimit times on a line); when the test's
+    // window lies at or above beta the node is cut at once (multi-cut); when only the table's score reaches
+    // beta the move is searched a ply less (singularNegative).
+    int singularMinDepth;
+    int singularMargin;
+    int singularDoubleMargin;
+    int singularDoubleLimit;
+    int singularNegative;
+    // Correction history: the static evaluation the pruning reads is corrected by what searches of positions
+    // with the same pawns found, at most correctionLimit centipawns either way; 0 off.
+    int correctionLimit;
+    // Adaptive time (a budget from a clock only): the regular time a soft limit scaled after each iteration
+    // by how settled the search is, the regular time plus the overtime a hard one; no easy-move rule.
+    int adaptiveTime;
+    // Internal iterative reduction: a node without a table move is searched a ply shallower from this depth
+    // on, instead of the internal-deepening pass; 0 off.
+    int iirMinDepth;
+    // Improving compares with four plies back when two plies back was in check (no evaluation there).
+    int improvingFourPlies;
+    // ProbCut: from probcutMinDepth on, at a zero-window node, a capture whose exchange can reach beta +
+    // probcutMargin and that holds it in the quiescence search and then at depth - 4 cuts the node.
+    int probcutMinDepth;
+    int probcutMargin;
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.

@@ -20,6 +20,7 @@ constexpr int MaxPly = 62;  // search and quiesce return at once from this ply o
 // Flags a node passes to its children.
 constexpr int NullAllowed = 1;  // the null move may be tried
 constexpr int IidPass = 2;      // an internal-iterative-deepening pass of the same node
+constexpr int SingularPass = 4; // the singular test of the same node: every move but the table's
 
 // Quiet moves a node remembers trying, for the history's penalty when a later one cuts.
 constexpr int MaxQuietsRemembered = 64;
@@ -99,6 +100,8 @@ struct PvTable {
 struct PlyRecord {
     int staticEval;  // -Infinity in check or where the search computes none
     int moved;       // the move being searched from this node as pieceTo(), -1 for none (a null move)
+    Move excluded;   // a singular test's table move, which it leaves out
+    int doubles;     // double extensions on the line from the root to this node
 };
 
 // The histories of the selective search, gravity counters bounded by HistoryMax: the quiet move by origin
@@ -106,10 +109,14 @@ struct PlyRecord {
 // the capture by moving piece, destination and captured type. Squares are 0..63 (a8 = 0), pieces 0..11
 // (colour * 6 + type).
 constexpr int HistoryMax = 16384;
+// The correction history learns, by side to move and pawn structure, how far the search's results lie from
+// the static evaluation, in 1/256 centipawn; the pruning decisions read the evaluation corrected by it.
+constexpr int CorrectionEntries = 16384;
 struct HistoryTables {
     std::int16_t butterfly[2][64][64];
     std::int16_t continuation[12][64][12][64];
     std::int16_t capture[12][64][6];
+    std::int32_t correction[2][CorrectionEntries];
 };
 // The index of a piece of `colour` and `type` arriving on the 0x88 square `to`, for the continuation table.
 constexpr int pieceTo(int colour, int type, int to) { return (colour * 6 + type) * 64 + (to >> 4) * 8 + (to & 7); }

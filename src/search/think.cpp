@@ -34,6 +34,13 @@ struct ThinkState {
     int expectedMatches = 0;
     int lastCompleted = 0;
     int clockRestarts = 0;
+    // For the adaptive time rules: the last completed iteration's best move and score, how many in a row had
+    // that move, and the nodes of the last pass over the root and of its best move.
+    Move lastBest = EmptyMove;
+    int lastScore = 0;
+    int stableIterations = 0;
+    std::uint64_t passNodes = 0;
+    std::uint64_t bestMoveNodes = 0;
     bool helper() const { return request == nullptr; }
 };
 
@@ -111,7 +118,7 @@ void startThinking(ThinkState& t) {
     rootState.request = &request;
     rootState.severalLines = false;
     limitNodes(request.nodes);
-    startClock(request.time);
+    startClock(request.time, searchParams.adaptiveTime != 0 && request.lines <= 1);
     t.clockRestarts = searchClock.restarts;
     position.ply = 1;
     rootState.iteration = 0;
@@ -172,6 +179,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     rootState.moveCount = end - begin;
     const bool wantText = !t.helper() && t.request->hooks.rootMoveText;
     const bool progress = !t.helper() && t.request->hooks.progress;
+    const std::uint64_t passStart = allNodes();
     for (int i = begin; i < end; ++i) {
         Move& move = moveStack[i];
         rootState.moveNumber = i - begin + 1;
@@ -189,9 +197,11 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             continue;
         }
         const std::uint64_t before = allNodes() / 100;
+        const std::uint64_t moveStart = allNodes();
         legal += 1;
         const int extension = (inCheck() || isPawnToSeventh()) ? 1 : 0;
         const int depth = rootState.iteration + extension;
+        searchStack[1].doubles = searchStack[2].doubles = 0;
         int value;
         if (depth == 0) {
             value = -quiesce(-Infinity, Infinity);
@@ -221,6 +231,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             searchedOne = true;
             best = value;
             t.currentBest = move;
+            t.bestMoveNodes = allNodes() - moveStart;
             if (value > alpha) {
                 if (value >= rootState.beta) {
                     // Captures, promotions and castling that refute the window teach the history too.
@@ -234,7 +245,20 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             }
         }
     }
+    t.passNodes = allNodes() - passStart;
     return best;
+}
+
+// The adaptive time rules' view of the iteration just completed, kept for the next one.
+SearchProgress progressAfter(ThinkState& t, int best) {
+    t.stableIterations = sameMove(t.currentBest, t.lastBest) ? t.stableIterations + 1 : 0;
+    SearchProgress progress;
+    progress.stableIterations = t.stableIterations;
+    progress.bestMoveShare = t.passNodes == 0 ? 1000 : static_cast<int>(t.bestMoveNodes * 1000 / t.passNodes);
+    progress.scoreDrop = rootState.iteration == 0 ? 0 : std::max(t.lastScore - best, 0);
+    t.lastBest = t.currentBest;
+    t.lastScore = best;
+    return progress;
 }
 
 // A mate search is done once it has proved a mate in the moves asked for, or has looked far enough beyond
@@ -254,13 +278,19 @@ After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha
         rootState.stop = false;
         return After::Repeat;
     }
-    if (regularTimeUsed(t.elapsed)) return After::Finish;
+    if (searchClock.adaptive) {
+        // Early iterations take little time and say little: the rules start from the fourth.
+        const SearchProgress progress = progressAfter(t, best);
+        if (rootState.iteration >= 3 && softLimitReached(t.elapsed, progress)) return After::Finish;
+    } else if (regularTimeUsed(t.elapsed)) {
+        return After::Finish;
+    }
     if (rootState.iteration > 1 && std::abs(best) > Infinity - rootState.iteration) return After::Finish;
     if (legal < 2) return After::Finish;
     if (mateSearchDone(request, best)) return After::Finish;
     if (request.softNodes != 0 && allNodes() >= request.softNodes) return After::Finish;
 
-    if (request.expectedMoves == nullptr) {
+    if (request.expectedMoves == nullptr && !searchClock.adaptive) {
         if (t.easyMove && sameMove(t.currentBest, t.easyCandidate)) {
             if (easyMoveTimeReached(t.elapsed) && best > previousMoveScore() - searchParams.easyMoveTolerance)
                 return After::Finish;

@@ -35,9 +35,9 @@ int clockReserve(int clock) {
 TimeBudget planMove(const Clock& clock) {
     if (clock.moveTime >= 0) {
         const int time = std::max(clock.moveTime - clock.overhead, 0);
-        return {time, 0, time};
+        return {time, 0, time, false};
     }
-    if (clock.own < 0) return {NoTimeLimit, 0, NoTimeLimit};
+    if (clock.own < 0) return {NoTimeLimit, 0, NoTimeLimit, false};
 
     const int own = std::max(clock.own - clock.overhead, 0);  // an overdrawn clock is an empty one
     int t = own;
@@ -50,6 +50,7 @@ TimeBudget planMove(const Clock& clock) {
         if (t < own / 4) t = own / 4;
     }
     TimeBudget budget;
+    budget.fromClock = true;
     budget.regTime = t / divisor;
     t -= budget.regTime;
     budget.ovrTime = t / 2;
@@ -68,16 +69,33 @@ TimeBudget planMove(const Clock& clock) {
     return budget;
 }
 
-void startClock(const TimeBudget& budget) {
+void startClock(const TimeBudget& budget, bool adaptive) {
     searchClock.start = nowMs();
     searchClock.regTime = budget.regTime;
     searchClock.ovrTime = budget.ovrTime;
-    searchClock.deadline = searchClock.start + budget.regTime - DeadlineMargin;
+    searchClock.adaptive = adaptive && budget.fromClock;
+    if (searchClock.adaptive) {
+        // The hard limit: what the regular time and the overtime together may take, never the reserve.
+        searchClock.deadline = searchClock.start + budget.regTime + budget.ovrTime - DeadlineMargin;
+        searchClock.ovrTime = 0;
+    } else {
+        searchClock.deadline = searchClock.start + budget.regTime - DeadlineMargin;
+    }
 }
 
 void ponderHit(const TimeBudget& budget) {
-    startClock(budget);
+    startClock(budget, searchClock.adaptive);
     searchClock.restarts += 1;
+}
+
+bool softLimitReached(std::int64_t elapsed, const SearchProgress& progress) {
+    // Per mille factors: stability from 1.4 (the move just changed) down to 0.6; the best move's share of the
+    // nodes from 1.5 - share; a falling score adds up to half as much again.
+    const int stability = std::max(600, 1400 - 100 * progress.stableIterations);
+    const int share = 1500 - std::clamp(progress.bestMoveShare, 0, 1000);
+    const int drop = 1000 + std::clamp(progress.scoreDrop * 10, 0, 500);
+    const std::int64_t scale = std::clamp<std::int64_t>(std::int64_t{stability} * share / 1000 * drop / 1000, 330, 2200);
+    return elapsed * 1000 > searchClock.regTime * scale;
 }
 
 std::int64_t clockElapsed() { return nowMs() - searchClock.start; }

@@ -30,6 +30,14 @@ struct TimeBudget {
     int regTime = NoTimeLimit;
     int ovrTime = 0;
     int planned = 0;
+    bool fromClock = false;  // a share of a clock (not a fixed time per move): the time may adapt to the search
+};
+
+// How settled the search looks after an iteration, for the adaptive time rules.
+struct SearchProgress {
+    int stableIterations;  // completed iterations in a row with the same best move
+    int bestMoveShare;     // per mille of the iteration's nodes spent on its best move
+    int scoreDrop;         // centipawns the score fell since the previous iteration (0 when it rose)
 };
 
 // The search's clock while it runs.
@@ -39,6 +47,9 @@ struct SearchClock {
     int regTime = NoTimeLimit;
     int ovrTime = 0;
     int restarts = 0;  // ponder hits so far: a search that kept its own elapsed time takes it again
+    // Adaptive: the regular time is a soft limit that the search's progress scales, checked after each
+    // iteration; the deadline is the hard limit (regular time plus overtime), and no overtime is granted.
+    bool adaptive = false;
 };
 
 // -- state owned here ---------------------------------------------------------------------------------------
@@ -56,8 +67,14 @@ TimeBudget planMove(const Clock& clock);
 
 // The search's clock: started by think with its budget; a ponder hit restarts it, from the moment it
 // comes, with the budget the hit brings.
-void startClock(const TimeBudget& budget);
+// `adaptive`: the search's own choice (a search parameter) to use the adaptive rules when the budget came
+// from a clock.
+void startClock(const TimeBudget& budget, bool adaptive = false);
 void ponderHit(const TimeBudget& budget);
+// The adaptive rules after a completed iteration: true when the soft limit, scaled by how settled the
+// search is, has passed. Unsettled (the best move just changed, its subtree a small share of the nodes, the
+// score falling) the search takes up to about twice its regular time; settled, down to a third of it.
+bool softLimitReached(std::int64_t elapsed, const SearchProgress& progress);
 std::int64_t clockElapsed();  // milliseconds since the start (or the ponder hit)
 bool clockExpired();           // the deadline has passed
 // `elapsed`: the search's milliseconds as it last took them (after a root move or an iteration).

@@ -210,3 +210,60 @@ TEST_F(SelectiveTest, AHugeMaterialLeadIsNoMate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second round's techniques at the depths where they act: with each one on, known best moves are still
+// found; switched off by its parameter, the search is a different one (the technique really acts). The
+// correction history stays inside its bound and learns nothing while switched off.
+TEST_F(SelectiveTest, SingularExtensionsAndCorrectionActAndKeepTheBestMoves) {
+    const struct {
+        const char* fen;
+        const char* move;
+    } cases[] = {
+        {"3r2k1/pp3Npp/8/8/2Q5/8/PPP3PP/6K1 w - -", "f7h6"},        // Philidor's legacy
+        {"4q1k1/5p1p/8/3N4/8/8/5PPP/6K1 w - -", "d5f6"},            // knight fork
+        {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -", ""},  // any sound move
+    };
+    for (const char* parameter : {"SingularMinDepth", "CorrectionLimit"}) {
+        SCOPED_TRACE(parameter);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.fen);
+            useClassicSearch(false);
+            setPosition(c.fen);
+            const Thought on = thinkToDepth(10);
+            const std::uint64_t nodesOn = stats.nodes + stats.qnodes;
+            if (c.move[0] != '\0') {
+                EXPECT_EQ(coordinates(on.move), c.move);
+            }
+            EXPECT_TRUE(isLegalHere(on.move));
+            setSearchParam(parameter, 0);
+            setPosition(c.fen);
+            const Thought off = thinkToDepth(10);
+            EXPECT_TRUE(isLegalHere(off.move));
+            if (c.move[0] != '\0') {
+                EXPECT_EQ(coordinates(off.move), c.move);
+            }
+            if (c.move[0] == '\0') {
+                EXPECT_NE(stats.nodes + stats.qnodes, nodesOn);
+            }
+        }
+    }
+    useClassicSearch(false);
+    setPosition(cases[2].fen);
+    thinkToDepth(9);
+    int learned = 0;
+    for (const auto& side : histories.correction)
+        for (const std::int32_t entry : side) {
+            EXPECT_LE(std::abs(entry), searchParams.correctionLimit * 256);
+            learned += entry != 0 ? 1 : 0;
+        }
+    EXPECT_GT(learned, 0);
+    setSearchParam("CorrectionLimit", 0);
+    setPosition(cases[2].fen);  // the set-up clears the histories
+    thinkToDepth(9);
+    for (const auto& side : histories.correction)
+        for (const std::int32_t entry : side) EXPECT_EQ(entry, 0);
+}
+
+}  // namespace
