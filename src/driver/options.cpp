@@ -186,6 +186,8 @@ constexpr OptionRow rows[] = {
     {"UCI_Chess960", OptionType::Check, 0, 0, ListedUci, chess960Value, setChess960Option},
     {"UseNNUE", OptionType::Check, 0, 0, ListedBoth, useNnueValue, setUseNnue},
     {"EvalFile", OptionType::String, 0, 0, ListedBoth, evalFileValue, setEvalFile},
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, ListedBoth, limitStrengthValue, setLimitStrength},
+    {"UCI_Elo", OptionType::Spin, StrengthMinElo, StrengthMaxElo, ListedBoth, strengthEloValue, setStrengthElo},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

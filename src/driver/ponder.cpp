@@ -94,7 +94,7 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         SearchRequest request = interpreterRequest(state, {});
         request.hooks.inputPoll = pollPonderInput;
         request.hooks.silentWhenStopped = true;
-        const Move move = runSearch(request).move;
+        const Move move = runGameSearch(request).move;
         char line[256];
         while (!ponder.hit && !ponder.stopped) {
             if (!readLine(line, sizeof line)) ponder.inputEnded = ponder.stopped = true;
@@ -112,6 +112,7 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         trimGameHistory();
         startRootList();
         state.expectedReply = expectedReplyTo(move);
+        waitAfterPonderHit(pollPonderInput);
         if (playSearchedMove(state, move)) return false;
         // A line that stopped the search after the hit goes to the interpreter before anything else.
         if (ponder.stopped) return !ponder.inputEnded;

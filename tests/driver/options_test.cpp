@@ -35,7 +35,8 @@ TEST(Options, EveryRowIsAnnouncedWhereListedAndRefusesWhatIsNoValue) {
     startForTests();
     const std::string uci = uciAnswer("uci");
     const std::string xboard = xboardAnswer("protover 2\n");
-    for (const char* name : {"Hash", "Threads", "Ponder", "MultiPV", "OwnBook", "PersonalityFile", "Classic"}) {
+    for (const char* name : {"Hash", "Threads", "Ponder", "MultiPV", "OwnBook", "PersonalityFile", "Classic",
+                             "UCI_LimitStrength", "UCI_Elo"}) {
         SCOPED_TRACE(name);
         const OptionRow* row = findOption(name);
         ASSERT_NE(row, nullptr);

@@ -28,6 +28,8 @@ const std::string identity =
     "option name UCI_Chess960 type check default false\n"
     "option name UseNNUE type check default false\n"
     "option name EvalFile type string default <default>\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
