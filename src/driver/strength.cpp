@@ -135,19 +135,30 @@ LineSet candidateLines() {
     return merged;
 }
 
+// What a line is worth to the choice: its score in centipawns, or for a mate a value far beyond any of them
+// that loses MatePlyCost with each ply the mate takes, so that a longer mate is a loss a weak level may
+// accept and a strong one does not, while a mate seen is never given away.
+constexpr int MateValue = 1000000;
+constexpr int MatePlyCost = 100;
+int choiceValue(int score) {
+    const int plies = matePlies(score);
+    if (plies < 0) return score;
+    return score > 0 ? MateValue - plies * MatePlyCost : -MateValue + plies * MatePlyCost;
+}
+
 // A line drawn with weight e^(-loss / temperature) among those that lose at most maxLoss against the best.
-// Mate scores lie thousands of centipawns from any other, so a mate seen is never given away.
 bool chooseLine(const StrengthLevel& level, Candidate& chosen) {
     const LineSet lines = candidateLines();
     if (lines.count == 0) return false;
-    int best = -Infinity;
-    for (int i = 0; i < lines.count; ++i) best = std::max(best, lines.lines[static_cast<std::size_t>(i)].score);
+    int best = -MateValue;
+    for (int i = 0; i < lines.count; ++i)
+        best = std::max(best, choiceValue(lines.lines[static_cast<std::size_t>(i)].score));
     std::array<double, MaxLines> weights{};
     double total = 0;
     int within = 0;
     const double temperature = std::max(level.temperature, 1);
     for (int i = 0; i < lines.count; ++i) {
-        const int loss = best - lines.lines[static_cast<std::size_t>(i)].score;
+        const int loss = best - choiceValue(lines.lines[static_cast<std::size_t>(i)].score);
         if (loss > level.maxLoss) continue;
         weights[static_cast<std::size_t>(i)] = std::exp(-loss / temperature);
         total += weights[static_cast<std::size_t>(i)];
@@ -250,8 +261,9 @@ SearchResult runGameSearch(const SearchRequest& request) {
     collector.waited = false;
 
     SearchResult result = runSearch(limited);
+    if (result.move.to == NoSquare) return result;  // the game is over: nothing to think about
     Candidate chosen{};
-    if (result.move.to != NoSquare && chooseLine(level, chosen)) {
+    if (chooseLine(level, chosen)) {
         result.move = chosen.move;
         result.move.score = chosen.score;
     }
