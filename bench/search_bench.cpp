@@ -7,9 +7,9 @@
 //   vyr-bench --depth D        another depth (the signatures are taken at the default)
 //   vyr-bench --set NAME=V     a search parameter of the default engine changed by name (repeatable)
 //   vyr-bench --check FILE     exit status 1 unless C and N equal the two numbers in FILE
-//   vyr-bench --nnue           then the default engine once more with the compiled-in network as its
-//                              evaluation: "Network nodes searched: W" and "Network nodes/second: V"
-//   vyr-bench --network FILE   the same with the network in FILE
+//   vyr-bench --network FILE   the default engine with the network in FILE instead of the compiled-in one
+// After the signatures it prints the default search once more with the hand-written evaluation:
+// "Hand-written evaluation: H nodes, V nodes/second".
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +26,11 @@
 int main(int argc, char** argv) {
     int depth = BenchDepth;
     const char* expectedFile = nullptr;
-    bool withNetwork = false;
     const char* networkFile = nullptr;
     SearchParams tuned = selectiveSearchParams;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--nnue") == 0) {
-            withNetwork = true;
-            continue;
-        }
         if (i + 1 >= argc) break;
         if (std::strcmp(argv[i], "--network") == 0) {
-            withNetwork = true;
             networkFile = argv[++i];
         } else if (std::strcmp(argv[i], "--depth") == 0) {
             depth = std::atoi(argv[++i]);
@@ -69,17 +63,15 @@ int main(int argc, char** argv) {
     useClassicSearch(false);  // the default engine's evaluation too
     searchParams = tuned;
     const BenchResult selective = runBenchPositions(depth);
+    setNetworkEnabled(false);
+    const BenchResult handWritten = runBenchPositions(depth);
+    setNetworkEnabled(true);
 
     std::printf("Classic nodes searched: %" PRIu64 "\n", classic.nodes);
     std::printf("Nodes searched: %" PRIu64 "\n", selective.nodes);
     std::printf("Nodes/second: %" PRIu64 "\n", nodesPerSecond(selective));
-    if (withNetwork) {
-        setNetworkEnabled(true);
-        const BenchResult networked = runBenchPositions(depth);
-        setNetworkEnabled(false);
-        std::printf("Network nodes searched: %" PRIu64 "\n", networked.nodes);
-        std::printf("Network nodes/second: %" PRIu64 "\n", nodesPerSecond(networked));
-    }
+    std::printf("Hand-written evaluation: %" PRIu64 " nodes, %" PRIu64 " nodes/second\n", handWritten.nodes,
+                nodesPerSecond(handWritten));
     if (expectedFile == nullptr) return 0;
     std::uint64_t expectedClassic = 0;
     std::uint64_t expected = 0;

@@ -1,10 +1,12 @@
-// The data generator's games. A kept position is quiet: the side to move is not in check, the move played
-// is no capture or promotion, and the quiescence search gives the static evaluation back, so the
-// evaluation alone is what the tuner fits to the result.
+// The data generator's games. A kept position is quiet: the side to move is not in check, the search's move
+// is no capture or promotion, its score is no mate and lies within the bound (and, with the quiescence
+// filter, the quiescence search gives the static evaluation back, so the evaluation alone is what the tuner
+// fits to the result).
 #include "datagen.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "board/board.h"
 #include "driver/driver.h"
@@ -17,6 +19,16 @@
 
 namespace {
 
+
+// The one place that calls the engine's search: the move and its score (side to move's view) under the
+// node budget (an iteration that completes beyond the soft limit is the last), or a move with `to` =
+// NoSquare when there is none.
+Move searchMove(const DatagenSettings& settings) {
+    SearchRequest request;
+    request.nodes = settings.hardNodes;
+    request.softNodes = settings.nodes;
+    return think(request).move;
+}
 
 // The legal moves of the current position (at the root ply).
 std::vector<Move> legalMoves() {
@@ -55,7 +67,30 @@ bool quiescenceAgrees() {
     return quiesce(-Infinity, Infinity) == still;
 }
 
-void playMove(const Move& move) {
+// The move counters the FEN's last two fields show, which the engine's board does not keep.
+struct MoveCounters {
+    int halfmove = 0;
+    int fullmove = 1;
+
+    explicit MoveCounters(const std::string& fen) {
+        std::istringstream fields(fen);
+        std::string skipped;
+        for (int field = 0; field < 4; ++field) fields >> skipped;
+        if (!(fields >> halfmove >> fullmove)) {
+            halfmove = 0;
+            fullmove = 1;
+        }
+    }
+
+    void play(const Move& move, bool blackMoved) {
+        const bool clockRuns = move.kind == Quiet || move.kind == CastleKingSide || move.kind == CastleQueenSide;
+        halfmove = clockRuns ? halfmove + 1 : 0;
+        if (blackMoved) fullmove += 1;
+    }
+};
+
+void playMove(const Move& move, MoveCounters& counters) {
+    counters.play(move, position.side == Black);
     makeMove(move);
     trimGameHistory();
 }
@@ -73,14 +108,20 @@ std::uint64_t gameSeed(std::uint64_t seed, std::uint64_t game) {
 }
 
 std::string dataLine(const std::string& fen, const char* result) {
-    return fen + " c9 \"" + result + "\";";
+    std::size_t end = 0;
+    for (int field = 0; field < 4 && end != std::string::npos; ++field) end = fen.find(' ', end + (field > 0 ? 1 : 0));
+    return fen.substr(0, end) + " c9 \"" + result + "\";";
 }
 
 DataGame playDataGame(const std::string& openingFen, std::uint64_t seed, const DatagenSettings& settings) {
     DataGame game;
     if (!setupPosition(openingFen.c_str())) return game;
+    MoveCounters counters(openingFen);
     std::uint64_t random = seed;
+    const int span = settings.randomMax - settings.randomMin + 1;
+    const int randomPlies = settings.randomMin + (span > 1 ? static_cast<int>(splitMix(random) % static_cast<unsigned>(span)) : 0);
     int winningRun = 0;  // plies in a row beyond the adjudication score, signed by the side ahead (White +)
+    int drawnRun = 0;    // plies in a row near 0 from the draw ply on
     for (;; ++game.plies) {
         const std::vector<Move> moves = legalMoves();
         if (moves.empty()) {
@@ -88,32 +129,34 @@ DataGame playDataGame(const std::string& openingFen, std::uint64_t seed, const D
             return game;
         }
         if (position.fifty >= 100 || isThreefold() || deadMaterial() || game.plies >= settings.maxPlies) return game;
-        if (game.plies < settings.randomPlies) {
-            playMove(moves[splitMix(random) % moves.size()]);
+        if (game.plies < randomPlies) {
+            playMove(moves[splitMix(random) % moves.size()], counters);
             continue;
         }
 
-        SearchRequest request;
-        request.nodes = settings.nodes;
-        const Move chosen = think(request).move;
+        const Move chosen = searchMove(settings);
         if (chosen.to == NoSquare) return game;
         const int score = chosen.score;
         const int white = position.side == White ? score : -score;
 
         if (game.plies >= settings.skipPlies && !inCheck() && isQuietMove(chosen) && std::abs(score) < MateRange &&
-            quiescenceAgrees()) {
+            std::abs(score) <= settings.scoreBound && (!settings.quiescenceFilter || quiescenceAgrees())) {
             char fen[FenBufferSize];
             writeFen(fen);
-            game.fens.emplace_back(fen);
+            game.positions.push_back({std::string(fen) + " " + std::to_string(counters.halfmove) + " " +
+                                          std::to_string(counters.fullmove),
+                                      white});
         }
 
-        if (white >= settings.adjudicateScore) winningRun = winningRun > 0 ? winningRun + 1 : 1;
-        else if (white <= -settings.adjudicateScore) winningRun = winningRun < 0 ? winningRun - 1 : -1;
+        if (white >= settings.winScore) winningRun = winningRun > 0 ? winningRun + 1 : 1;
+        else if (white <= -settings.winScore) winningRun = winningRun < 0 ? winningRun - 1 : -1;
         else winningRun = 0;
-        if (winningRun >= settings.adjudicatePlies || winningRun <= -settings.adjudicatePlies) {
+        if (settings.winPlies > 0 && (winningRun >= settings.winPlies || winningRun <= -settings.winPlies)) {
             game.result = winningRun > 0 ? "1-0" : "0-1";
             return game;
         }
-        playMove(chosen);
+        drawnRun = game.plies >= settings.drawAfter && std::abs(white) <= settings.drawScore ? drawnRun + 1 : 0;
+        if (settings.drawPlies > 0 && drawnRun >= settings.drawPlies) return game;
+        playMove(chosen, counters);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "driver/driver_internal.h"
+#include "eval/eval.h"
 #include "eval/personality.h"
 #include "eval/tuned.h"
 #include "hash/hash.h"
@@ -57,6 +58,7 @@ void prepareBench() {
     pawnHashResize((1u << 14) - 1);
     engineSettings.pollConsole = false;
     engineSettings.sayMode = 0;
+    setNetworkEnabled(true);  // the default engine evaluates with its compiled-in network
 }
 
 BenchResult runBenchPositions(int depth) {

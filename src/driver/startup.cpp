@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "driver/driver_internal.h"
+#include "eval/eval.h"
 #include "eval/personality.h"
 #include "hash/hash.h"
 
@@ -129,6 +130,7 @@ int runEngine(int argc, char** argv) {
     }
 
     bookInit(static_cast<std::uint64_t>(nowSeconds()));
+    setNetworkEnabled(true);  // the default engine evaluates with its compiled-in network (UseNNUE)
     startupLineOpen = !loadPersonality(defaultPersonalityPath().c_str());
     logFile.open("log.txt", std::ios::out | std::ios::trunc);
 

@@ -210,6 +210,7 @@ int search(int alpha, int beta, int depth, int flags) {
         if (sp.nullEvalDivisor != 0 && staticEval > -Infinity)
             reduction += std::clamp((staticEval - beta) / sp.nullEvalDivisor, 0, sp.nullEvalMax);
         moveListEnd[ply] = moveListEnd[ply - 1];
+        searchStack[ply].moved = -1;
         makeNullMove();
         ttPrefetch(p.hashKey);
         const int nullFlags = flags & ~(NullAllowed | IidPass);
@@ -276,6 +277,8 @@ int search(int alpha, int beta, int depth, int flags) {
     bool pvFound = false;
     Move quietsTried[MaxQuietsRemembered];
     int quietCount = 0;
+    Move capturesTried[MaxQuietsRemembered];
+    int captureCount = 0;
     const bool futile = prunable && depth <= sp.futilityMaxDepth &&
                         staticEval + sp.futilityBase + sp.futilityMargin * depth <= alpha;
     const int lateMoveLimit = sp.lmpBase + depth * depth * sp.lmpFactor / (improving ? 100 : 200);
@@ -285,6 +288,9 @@ int search(int alpha, int beta, int depth, int flags) {
         pickNextMove(index);
         const Move move = moveStack[index];
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
+        const bool withHistories = sp.histories != 0;
+        const int moveHistory = withHistories && quiet ? quietHistory(move) : 0;
+        if (withHistories) searchStack[ply].moved = pieceTo(p.side, p.board[move.from].piece, move.to);
         if (!makeMove(move)) continue;
         const bool givesCheck = asksCheck && inCheck();
         // Late-move pruning: deep in a quiet list near the leaves the rest will not cut. Futility: a quiet
@@ -315,6 +321,8 @@ int search(int alpha, int beta, int depth, int flags) {
                 reduction -= static_cast<int>(history[p.xside][move.from][move.to] >> historyShift[p.xside]) /
                              sp.lmrHistoryDivisor;
             if (!improving) reduction += sp.lmrNotImproving;
+            // More for a move that has failed often here and in these lines, less for one that has cut.
+            if (withHistories && sp.lmrHistoryScale != 0) reduction -= moveHistory / sp.lmrHistoryScale;
             // At a depth-1 node (LmrMinDepth 1) no reduction fits: newDepth - 1 is below 0.
             reduction = std::max(0, std::min(reduction, newDepth - 1));
             if (reduction > 0) {
@@ -343,7 +351,9 @@ int search(int alpha, int beta, int depth, int flags) {
                     if (sp.selective == 0) {
                         if (move.score < 150) updateHistory(move, depth + 1);
                     } else if (quiet) {
-                        rewardQuietMove(move, depth + 1, quietsTried, quietCount);
+                        rewardQuietMove(move, depth + 1, quietsTried, quietCount, depth);
+                    } else if (withHistories && isCaptureKind(move.kind)) {
+                        rewardCapture(move, depth, capturesTried, captureCount);
                     }
                     stats.failHighs += 1;
                     if (legal == 1) stats.firstMoveFailHighs += 1;
@@ -358,6 +368,8 @@ int search(int alpha, int beta, int depth, int flags) {
             bestMove = move;
         }
         if (quiet && sp.selective != 0 && quietCount < MaxQuietsRemembered) quietsTried[quietCount++] = move;
+        if (!quiet && sp.histories != 0 && isCaptureKind(move.kind) && captureCount < MaxQuietsRemembered)
+            capturesTried[captureCount++] = move;
     }
 
     // 17-18. Stalemate (or every move illegal), else the result with its bound.
@@ -368,6 +380,6 @@ int search(int alpha, int beta, int depth, int flags) {
     ttStore(depth, best, (pvFound ? ExactBound : UpperBound) | threatBit, bestMove);
     if (pvFound && sp.selective == 0 && bestMove.score < 150) updateHistory(bestMove, depth + 1);
     if (pvFound && sp.selective != 0 && !isCaptureKind(bestMove.kind) && !isPromotionKind(bestMove.kind))
-        rewardQuietMove(bestMove, depth + 1, quietsTried, quietCount);
+        rewardQuietMove(bestMove, depth + 1, quietsTried, quietCount, depth);
     return best;
 }

@@ -11,10 +11,12 @@
 #include "search/search_internal.h"
 
 constinit thread_local Move counterMove[7][128]{};
+constinit thread_local HistoryTables histories{};
 
 namespace {
 
 constexpr int HashMoveScore = 1000000;
+constexpr int KillerScore = 145;  // the first killer's, which the generator gives
 // Just below the killers: a capture that loses material is still tried before most quiet moves.
 constexpr int LosingCaptureScore = 139;
 
@@ -27,7 +29,58 @@ Move* counterSlot() {
     return &counterMove[p.board[last.to].piece][last.to];
 }
 
+constexpr int square64(int square) { return (square >> 4) * 8 + (square & 7); }
+
+// Gravity: the counter moves by the bonus and is pulled back the more the closer it is to the bound, so it
+// never leaves +-HistoryMax and old lessons fade as new ones come.
+void applyBonus(std::int16_t& entry, int bonus) {
+    bonus = std::clamp(bonus, -HistoryMax, HistoryMax);
+    entry = static_cast<std::int16_t>(entry + bonus - entry * std::abs(bonus) / HistoryMax);
+}
+
+// The continuation rows of the moves one and two plies before this node; nullptr where there is none.
+std::int16_t* continuationRow(int pliesBack) {
+    const int ply = position.ply - pliesBack;
+    if (ply < 1) return nullptr;
+    const int moved = searchStack[ply].moved;
+    return moved < 0 ? nullptr : &histories.continuation[moved / 64][moved % 64][0][0];
+}
+
+int pieceToOf(const Move& move) {
+    const Position& p = position;
+    return pieceTo(p.side, p.board[move.from].piece, move.to);
+}
+
+int capturedType(const Move& move) { return move.kind == EnPassant ? Pawn : position.board[move.to].piece; }
+
+std::int16_t& captureEntry(const Move& move) {
+    const Position& p = position;
+    const int mover = p.side * 6 + p.board[move.from].piece;
+    return histories.capture[mover][square64(move.to)][capturedType(move)];
+}
+
+int historyBonus(int depth) {
+    const SearchParams& sp = searchParams;
+    return std::min(sp.historyBonusDepth * depth, sp.historyBonusMax);
+}
+
 }  // namespace
+
+int quietHistory(const Move& move) {
+    const Position& p = position;
+    int sum = histories.butterfly[p.side][square64(move.from)][square64(move.to)];
+    const int index = pieceToOf(move);
+    if (const std::int16_t* row = continuationRow(1)) sum += row[index];
+    if (const std::int16_t* row = continuationRow(2)) sum += row[index];
+    return sum;
+}
+
+void rewardCapture(const Move& move, int depth, const Move* tried, int triedCount) {
+    const int bonus = historyBonus(depth);
+    applyBonus(captureEntry(move), bonus);
+    for (int i = 0; i < triedCount; ++i)
+        if (!sameMove(tried[i], move)) applyBonus(captureEntry(tried[i]), -bonus);
+}
 
 void rescoreMoves() {
     const SearchParams& sp = searchParams;
@@ -37,19 +90,44 @@ void rescoreMoves() {
         Move& move = moveStack[i];
         if (move.score >= HashMoveScore) continue;
         if (isCaptureKind(move.kind)) {
+            // Among the captures that keep material, those that cut before come first; they stay above
+            // the killers.
+            if (sp.histories != 0 && sp.captureHistoryDivisor != 0)
+                move.score = std::max(move.score + captureEntry(move) / sp.captureHistoryDivisor, KillerScore + 1);
             if (sp.seeOrdering == 0) continue;
             if (!captureMayLose(move)) continue;
             const int exchange = staticExchange(move);
             if (exchange < 0) move.score = std::max(LosingCaptureScore + exchange / 10, 1);
         } else if (counter != nullptr && sameMove(move, *counter) && move.score < sp.counterMoveScore) {
             move.score = sp.counterMoveScore;
+        } else if (sp.histories != 0 && sp.quietHistoryDivisor != 0 && !isPromotionKind(move.kind) &&
+                   move.score < KillerScore - 5) {
+            // The generator's score holds the old history count; the selective histories take its place,
+            // beside its piece-square and threat terms, and stay below the counter move and the killers.
+            const int generated = move.score - static_cast<int>(history[p.side][move.from][move.to] >> historyShift[p.side]);
+            move.score = std::min(generated + quietHistory(move) / sp.quietHistoryDivisor, KillerScore - 8);
         }
     }
 }
 
-void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount) {
+void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount, int depth) {
     updateHistory(move, weight);
     const SearchParams& sp = searchParams;
+    if (sp.histories != 0) {
+        const Position& p = position;
+        const int bonus = historyBonus(depth);
+        std::int16_t* first = continuationRow(1);
+        std::int16_t* second = continuationRow(2);
+        const auto reward = [&](const Move& quiet, int amount) {
+            applyBonus(histories.butterfly[p.side][square64(quiet.from)][square64(quiet.to)], amount);
+            const int index = pieceToOf(quiet);
+            if (first != nullptr) applyBonus(first[index], amount);
+            if (second != nullptr) applyBonus(second[index], amount);
+        };
+        reward(move, bonus);
+        for (int i = 0; i < triedCount; ++i)
+            if (!sameMove(tried[i], move)) reward(tried[i], -bonus);
+    }
     if (sp.historyMalus != 0) {
         const std::uint32_t loss = static_cast<std::uint32_t>(weight * weight);
         for (int i = 0; i < triedCount; ++i) {
@@ -116,6 +194,7 @@ void ageHistory() {
 
 void clearHistory() {
     std::memset(history, 0, sizeof history);
+    std::memset(&histories, 0, sizeof histories);
     for (auto& row : counterMove)
         for (Move& slot : row) slot = EmptyMove;
     historyShift[0] = historyShift[1] = 0;

@@ -47,6 +47,12 @@ constexpr SearchParams classicSearchParams = {
     .iidRescore = 0,
     .quiesceSkipCastling = 0,
     .pvStoreLine = 1,
+    .histories = 0,
+    .historyBonusDepth = 0,
+    .historyBonusMax = 0,
+    .quietHistoryDivisor = 0,
+    .captureHistoryDivisor = 0,
+    .lmrHistoryScale = 0,
 };
 
 constexpr SearchParams selectiveSearchParams = {
@@ -88,6 +94,12 @@ constexpr SearchParams selectiveSearchParams = {
     .iidRescore = 1,
     .quiesceSkipCastling = 1,
     .pvStoreLine = 0,
+    .histories = 1,
+    .historyBonusDepth = 150,
+    .historyBonusMax = 1500,
+    .quietHistoryDivisor = 64,
+    .captureHistoryDivisor = 32,
+    .lmrHistoryScale = 10000,
 };
 
 SearchParams searchParams = selectiveSearchParams;
@@ -137,6 +149,12 @@ constexpr SearchParamInfo table[] = {
     {"IidRescore", &P::iidRescore, 0, 1},
     {"QuiesceSkipCastling", &P::quiesceSkipCastling, 0, 1},
     {"PvStoreLine", &P::pvStoreLine, 0, 1},
+    {"Histories", &P::histories, 0, 1},
+    {"HistoryBonusDepth", &P::historyBonusDepth, 0, 2000},
+    {"HistoryBonusMax", &P::historyBonusMax, 0, 16384},
+    {"QuietHistoryDivisor", &P::quietHistoryDivisor, 0, 4096},
+    {"CaptureHistoryDivisor", &P::captureHistoryDivisor, 0, 4096},
+    {"LmrHistoryScale", &P::lmrHistoryScale, 0, 100000},
 };
 static_assert(std::size(table) * sizeof(int) == sizeof(SearchParams), "every parameter has its row");
 

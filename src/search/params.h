@@ -63,6 +63,14 @@ struct SearchParams {
     int iidRescore;           // the internal-deepening move is tried first
     int quiesceSkipCastling;  // the capture generator's castling moves are not searched below the horizon
     int pvStoreLine;          // the printed line stores the root's score at every position of it, re-based
+    // The selective histories (butterfly, continuation, capture): ordering, reductions and their updates.
+    // A cut's bonus is min(historyBonusDepth * depth, historyBonusMax); the moves tried before it lose as much.
+    int histories;
+    int historyBonusDepth;
+    int historyBonusMax;
+    int quietHistoryDivisor;   // a quiet move's ordering score gains its history sum / this
+    int captureHistoryDivisor; // a capture's ordering score gains its capture history / this; 0 off
+    int lmrHistoryScale;       // a quiet move is reduced one ply less per this much history; 0 off
 };
 
 // One row of the table: the name a tuner or option uses, the field, and the range a value is clamped to.

@@ -56,6 +56,7 @@ struct SearchRequest {
     TimeBudget time;                     // from planMove; the default has no time limit
     int depth = MaxPly;                  // iterations, in plies; think always completes the first
     std::uint64_t nodes = 0;             // nodes of the engine's own thread; 0: no limit
+    std::uint64_t softNodes = 0;         // no iteration starts once the engine's thread has this many; 0: none
     int mate = 0;                        // moves: stop once a mate in this many or fewer is proved; 0: none
     int lines = 1;                       // best lines to report (the selective search; classic: one)
     int threads = 1;                     // the selective search's threads, 1 to MaxSearchThreads
@@ -96,7 +97,21 @@ struct PvTable {
 // What a node leaves for the nodes below it, by ply.
 struct PlyRecord {
     int staticEval;  // -Infinity in check or where the search computes none
+    int moved;       // the move being searched from this node as pieceTo(), -1 for none (a null move)
 };
+
+// The histories of the selective search, gravity counters bounded by HistoryMax: the quiet move by origin
+// and destination (butterfly), the quiet move given the move one or two plies before (continuation), and
+// the capture by moving piece, destination and captured type. Squares are 0..63 (a8 = 0), pieces 0..11
+// (colour * 6 + type).
+constexpr int HistoryMax = 16384;
+struct HistoryTables {
+    std::int16_t butterfly[2][64][64];
+    std::int16_t continuation[12][64][12][64];
+    std::int16_t capture[12][64][6];
+};
+// The index of a piece of `colour` and `type` arriving on the 0x88 square `to`, for the continuation table.
+constexpr int pieceTo(int colour, int type, int to) { return (colour * 6 + type) * 64 + (to >> 4) * 8 + (to & 7); }
 
 // What the iterations at the root share with the nodes below them, per thread.
 struct RootState {
@@ -122,6 +137,7 @@ extern constinit thread_local SearchStats stats;
 extern constinit thread_local PvTable pv;
 extern constinit thread_local RootState rootState;
 extern constinit thread_local std::array<PlyRecord, MaxPly + 4> searchStack;
+extern constinit thread_local HistoryTables histories;
 // The reply that last refuted a move, by the piece that moved and its destination.
 extern constinit thread_local Move counterMove[7][128];
 // Every search stops at this many nodes (0: no cap): for harnesses that must never wait on a search.
@@ -143,8 +159,13 @@ void clearHistory();  // every history count, both shifts and the counter moves 
 // The selective search's pass over a fresh list: losing captures after the killers, the counter move up.
 void rescoreMoves();
 // A quiet move that cut or raised alpha: its history and killer slot, the counter move, and a penalty for
-// the other quiet moves tried before it.
-void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount);
+// the other quiet moves tried before it; with the selective histories on, their bonus and penalties too.
+void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedCount, int depth);
+// The selective histories' verdict on a quiet move of this node: butterfly plus the continuations of the
+// moves one and two plies before.
+int quietHistory(const Move& move);
+// A capture that cut: its capture history's bonus, and a penalty for the captures tried before it.
+void rewardCapture(const Move& move, int depth, const Move* tried, int triedCount);
 void listMoves();     // the `list` command
 
 // Search. Scores are from the side to move's view.

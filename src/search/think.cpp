@@ -181,6 +181,8 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
             std::printf("%2d[%2d]   %6d %3d/%3d  %s  \r", rootState.iteration + 1, stats.selDepth,
                         static_cast<int>(progressTime / 10), i - begin + 1, end - begin, text);
         }
+        if (searchParams.histories != 0)
+            searchStack[1].moved = pieceTo(position.side, position.board[move.from].piece, move.to);
         if (!makeMove(move)) {
             move.score = -Infinity;
             continue;
@@ -255,6 +257,7 @@ After afterCompletedIteration(ThinkState& t, int best, int legal, int aboveAlpha
     if (rootState.iteration > 1 && std::abs(best) > Infinity - rootState.iteration) return After::Finish;
     if (legal < 2) return After::Finish;
     if (mateSearchDone(request, best)) return After::Finish;
+    if (request.softNodes != 0 && allNodes() >= request.softNodes) return After::Finish;
 
     if (request.expectedMoves == nullptr) {
         if (t.easyMove && sameMove(t.currentBest, t.easyCandidate)) {
@@ -459,6 +462,7 @@ Move thinkLines(ThinkState& t) {
         if (rootState.stop || regularTimeUsed(t.elapsed)) break;
         if (rootState.iteration > 1 && std::abs(lines[0].score) > Infinity - rootState.iteration) break;
         if (mateSearchDone(request, lines[0].score)) break;
+        if (request.softNodes != 0 && allNodes() >= request.softNodes) break;
         if (end - begin < 2) break;
         rootState.iteration += 1;
     }

@@ -17,7 +17,7 @@ inline const std::string badPawnMask = badMaskLine + "Using default pawn hash si
 // The answer to protover: the features the engine names, with the classic switch off (the default).
 inline const std::string xboardFeatures =
     "feature setboard=1\nfeature smp=1\nfeature variants=\"normal,fischerandom\"\nfeature option=\"Classic -check 0\"\n"
-    "feature option=\"UseNNUE -check 0\"\nfeature option=\"EvalFile -string <default>\"\n"
+    "feature option=\"UseNNUE -check 1\"\nfeature option=\"EvalFile -string <default>\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\nfeature option=\"UCI_Elo -spin 2600 1000 2600\"\nfeature done=1\n";
 
 // The same features with the classic switch on.

@@ -88,7 +88,8 @@ TEST(EngineTurnDialogue, TheLineThatStoppedTheSearchIsReadAfterwards) {
 }
 
 TEST(EngineTurnDialogue, SearchCommands) {
-    EXPECT_EQ(reply("eval\n"), "0\n");
+    EXPECT_EQ(reply("classic on\neval\n"), "0\n");  // the hand-written evaluation is symmetric
+    EXPECT_EQ(reply("option UseNNUE=0\neval\n"), "0\n");
     EXPECT_EQ(reply("setboard 4k3/8/8/8/8/8/8/R3K3 b - -\neval\n").substr(0, 1), "-");
     // search prints its value and the deepest ply the quiescence search reached.
     EXPECT_TRUE(matchesPattern(reply("search 3\n"), "#\n#\n"));

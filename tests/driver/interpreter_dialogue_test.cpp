@@ -53,21 +53,37 @@ TEST(InterpreterDialogue, HelpInConsoleMode) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
-// The trace's table, then the number `eval` prints as its last line; over UCI `eval` prints the same.
+// The trace: the network's value on its first line, the hand-written terms, and as its last line the
+// number `eval` prints: the network's when it is in use (the default), the terms' total when it is not.
+// Over UCI `eval` prints the same.
 TEST(InterpreterDialogue, TraceEndsWithTheEvaluation) {
     const std::string fen = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BPP1N2/PP3PPP/RNBQR1K1 b - -";
-    const VyrRun console = runVyr({}, "setboard " + fen + "\ntrace\neval\nquit\n", {smallIni});
-    const std::vector<std::string> lines = outputLines(console.output);
-    ASSERT_GE(lines.size(), 18u) << console.output;
-    const std::string value = lines.back();
-    EXPECT_EQ(lines[lines.size() - 2], value) << console.output;  // trace's last line, then eval's
-    EXPECT_TRUE(matchesPattern(lines[lines.size() - 18], "Network: # (not in use)")) << console.output;
-    EXPECT_EQ(lines[lines.size() - 17].rfind("Term ", 0), 0u) << console.output;
-    EXPECT_EQ(lines[lines.size() - 4].rfind("Total ", 0), 0u) << console.output;
-    EXPECT_EQ(lines[lines.size() - 3], "Black to move: " + value) << console.output;
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "hand-written");
+        const std::string setting = network ? "" : "option UseNNUE=0\n";
+        const VyrRun console = runVyr({}, setting + "setboard " + fen + "\ntrace\neval\nquit\n", {smallIni});
+        const std::vector<std::string> lines = outputLines(console.output);
+        ASSERT_GE(lines.size(), 18u) << console.output;
+        const std::string value = lines.back();
+        EXPECT_EQ(lines[lines.size() - 2], value) << console.output;  // trace's last line, then eval's
+        const std::string first = lines[lines.size() - 18];
+        EXPECT_TRUE(matchesPattern(first, network ? "Network: # (in use)" : "Network: # (not in use)"))
+            << console.output;
+        if (network) {
+            EXPECT_EQ(first, "Network: " + value + " (in use)") << console.output;
+        }
+        EXPECT_EQ(lines[lines.size() - 17].rfind("Term ", 0), 0u) << console.output;
+        EXPECT_EQ(lines[lines.size() - 4].rfind("Total ", 0), 0u) << console.output;
+        EXPECT_TRUE(matchesPattern(lines[lines.size() - 3], "Black to move: #")) << console.output;
+        if (!network) {
+            EXPECT_EQ(lines[lines.size() - 3], "Black to move: " + value) << console.output;
+        }
 
-    const VyrRun uci = runVyr({"uci"}, "position fen " + fen + "\neval\n", {smallIni});
-    EXPECT_NE(uci.output.find("\nBlack to move: " + value + "\n" + value + "\n"), std::string::npos) << uci.output;
+        const std::string uciSetting = network ? "" : "setoption name UseNNUE value false\n";
+        const VyrRun uci = runVyr({"uci"}, uciSetting + "position fen " + fen + "\neval\n", {smallIni});
+        EXPECT_NE(uci.output.find("\n" + value + "\n"), std::string::npos) << uci.output;
+        EXPECT_NE(uci.output.find(first + "\n"), std::string::npos) << uci.output;
+    }
 }
 
 TEST(InterpreterDialogue, XboardHandshake) {

@@ -28,11 +28,14 @@ std::pair<std::string, std::string> moveAndExpectedReply() {
     return {move, reply};
 }
 
-// Searches begun: each starts with its depth-1 line.
+// Searches begun: each starts with its depth-1 line (an aspiration failure's line of the same depth, ending
+// in <+> or <->, is no new search).
 int searchesBegun(const std::string& output) {
     const std::vector<std::string> lines = outputLines(output);
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return isThinkingLine(line, 1); }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        const bool failure = line.size() >= 3 && (line.ends_with("<+>") || line.ends_with("<->"));
+        return isThinkingLine(line, 1) && !failure;
+    }));
 }
 
 int movesPlayed(const std::string& output) {

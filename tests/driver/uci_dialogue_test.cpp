@@ -26,7 +26,7 @@ const std::string identity =
     "option name PersonalityFile type string default <empty>\n"
     "option name Classic type check default false\n"
     "option name UCI_Chess960 type check default false\n"
-    "option name UseNNUE type check default false\n"
+    "option name UseNNUE type check default true\n"
     "option name EvalFile type string default <default>\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"

@@ -1,5 +1,6 @@
 // Move ordering: picking and sorting by score, the history table with its shift and aging, the killers, and
 // the `list` command.
+#include "search/params.h"
 #include "search_test_helpers.h"
 
 namespace {
@@ -90,6 +91,51 @@ TEST_F(OrderingTest, ListPrintsTheSortedMovesAndOnlyLegalOnesInCheck) {
     EXPECT_EQ(inCheck.find(" Nb3 "), std::string::npos);
     EXPECT_NE(inCheck.find(" Ne4 "), std::string::npos);
     EXPECT_NE(inCheck.find(" Kf2 "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The selective histories: a quiet cut gains in its own line (the continuation of the move before it) and
+// everywhere (butterfly), the quiet moves tried before it lose as much, the counters never leave their
+// bound however often a move cuts, and a fresh list of the same node orders the rewarded move first among
+// the plain quiet moves.
+TEST_F(OrderingTest, SelectiveHistoriesLearnFromCutsWithinTheirBound) {
+    useClassicSearch(false);
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    ASSERT_TRUE(playGameMoves("e2e4"));
+    searchStack[0].moved = -1;
+    searchStack[1].moved = -1;  // the root's move, not from this search
+    position.ply = 2;           // as a node one ply below a root whose move was e4
+    searchStack[1].moved = pieceTo(White, Pawn, sq("e4"));
+    generateMoves();
+    const Move cut = listedMove("b8c6");
+    const Move tried[] = {listedMove("a7a6"), listedMove("h7h6")};
+    const int before = quietHistory(cut);
+    rewardQuietMove(cut, 3, tried, 2, 4);
+    EXPECT_GT(quietHistory(cut), before);
+    EXPECT_LT(quietHistory(tried[0]), 0);
+    for (int i = 0; i < 200; ++i) rewardQuietMove(cut, 3, tried, 2, 20);
+    EXPECT_LE(quietHistory(cut), 2 * HistoryMax);
+    EXPECT_GE(quietHistory(tried[1]), -2 * HistoryMax);
+    // Another previous move: the continuation has nothing for it, the butterfly still has.
+    searchStack[1].moved = pieceTo(White, Pawn, sq("d4"));
+    EXPECT_GT(quietHistory(cut), 0);
+    EXPECT_LT(quietHistory(cut), HistoryMax + 1);
+    searchStack[1].moved = pieceTo(White, Pawn, sq("e4"));
+
+    killer1[2] = killer2[2] = counterMove[Pawn][sq("e4")] = EmptyMove;
+    generateMoves();
+    rescoreMoves();
+    sortMoves();
+    int firstQuiet = -1;
+    for (int i = listBegin(); i < listEnd() && firstQuiet < 0; ++i)
+        if (!isCaptureKind(moveStack[i].kind)) firstQuiet = i;
+    ASSERT_GE(firstQuiet, 0);
+    EXPECT_TRUE(sameMove(moveStack[firstQuiet], cut)) << coordinates(moveStack[firstQuiet]);
+    EXPECT_LT(moveStack[firstQuiet].score, 140);  // still below the killers
+    useClassicSearch(true);
 }
 
 }  // namespace

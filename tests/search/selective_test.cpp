@@ -143,7 +143,7 @@ TEST_F(SelectiveTest, ACutRewardsItsMoveAndPenalisesTheQuietMovesBeforeIt) {
     history[Black][tried[1].from][tried[1].to] = 3;
     const std::uint32_t before = history[Black][cut.from][cut.to];
 
-    rewardQuietMove(cut, 3, tried, 2);
+    rewardQuietMove(cut, 3, tried, 2, 2);
     EXPECT_EQ(history[Black][cut.from][cut.to], before + 9);
     EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);
     EXPECT_EQ(history[Black][tried[1].from][tried[1].to], 0u);
@@ -153,7 +153,7 @@ TEST_F(SelectiveTest, ACutRewardsItsMoveAndPenalisesTheQuietMovesBeforeIt) {
     searchParams.historyMalus = 0;
     searchParams.counterMoveScore = 0;
     counterMove[Pawn][cut.to] = EmptyMove;
-    rewardQuietMove(cut, 3, tried, 2);
+    rewardQuietMove(cut, 3, tried, 2, 2);
     EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);  // switched off, nothing else changes
 }
 
