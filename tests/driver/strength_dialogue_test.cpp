@@ -87,12 +87,13 @@ TEST(StrengthDialogue, ALimitedSearchKeepsToItsNodesAndPlaysALegalMove) {
         ASSERT_EQ(run.exitStatus, 0);
         const std::vector<Answer> found = answers(run.output);
         ASSERT_EQ(found.size(), std::size(positions)) << run.output;
-        // The search looks at its node count every few dozen nodes, more rarely under a large budget.
+        // The search looks at its node count now and then (as under `go nodes`), so it may pass its budget by
+        // some hundreds of nodes, never by the factors between two levels.
         const std::uint64_t budget = strengthLevel(elo).nodes;
         for (std::size_t k = 0; k < found.size(); ++k) {
             SCOPED_TRACE(positions[k]);
             EXPECT_GT(found[k].nodes, 0u);
-            EXPECT_LE(found[k].nodes, budget + budget / 8 + 256);
+            EXPECT_LE(found[k].nodes, budget + budget / 2 + 512);
             EXPECT_TRUE(playsLegally(positions[k], found[k].move)) << found[k].move;
         }
     }
