@@ -29,6 +29,7 @@ struct LevelRow {
     int elo;
     StrengthLevel level;
 };
+// Elo, {nodes, lines, temperature, largest loss, book plies}.
 constexpr LevelRow levelRows[] = {
     {1000, {400, 4, 100, 400, 2}},
     {1400, {1500, 4, 60, 250, 4}},
