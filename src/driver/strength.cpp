@@ -31,11 +31,11 @@ struct LevelRow {
 };
 // Elo, {nodes, lines, temperature, largest loss, book plies}.
 constexpr LevelRow levelRows[] = {
-    {1000, {400, 4, 100, 400, 2}},
-    {1400, {1500, 4, 60, 250, 4}},
-    {1800, {6000, 4, 35, 150, 8}},
-    {2200, {40000, 4, 18, 80, 14}},
-    {2600, {300000, 4, 8, 30, 24}},
+    {1000, {200, 4, 200, 700, 0}},
+    {1400, {800, 4, 90, 350, 2}},
+    {1800, {40000, 4, 18, 80, 8}},
+    {2200, {250000, 3, 8, 30, 16}},
+    {2600, {2000000, 2, 3, 10, 40}},
 };
 static_assert(levelRows[0].elo == StrengthMinElo && std::end(levelRows)[-1].elo == StrengthMaxElo);
 
