@@ -50,6 +50,9 @@ bool hasDeferredLine();
 // The thinking-line hook of an interpreter search: the search's own lines at the console, xboard's mate
 // scores after the handshake, nothing after nopost (thinking.cpp).
 IterationReport interpreterThinking(const InterpreterState& state);
+// Line 1 of a search that reports several lines, printed as the thinking hook `report` would print it (the
+// console's form, xboard's mate scores, or nothing after nopost).
+void printLineAsThinking(IterationReport report, int score, std::int64_t elapsed, const Move* pv, int length);
 // The thinking line of a book move about to be played, for xboard with posting on; nothing otherwise.
 void printBookLine(const InterpreterState& state, const Move& move);
 
@@ -122,6 +125,39 @@ WdlPermill wdlPermill(int score, int material);
 
 // Start-up left "couldnt open ini file!" on standard output without its line end.
 extern bool startupLineOpen;
+
+// -- the strength limit (strength.cpp) ------------------------------------------------------------------------
+
+// The Elo range of UCI_Elo; its top is the default.
+constexpr int StrengthMinElo = 1000;
+constexpr int StrengthMaxElo = 2600;
+
+// How the engine plays at one UCI_Elo: a node limit per move, the lines it weighs, the temperature of its
+// choice among them, the most a chosen line may score below the best, and the plies of the game it takes
+// from the book.
+struct StrengthLevel {
+    std::uint64_t nodes;
+    int lines;
+    int temperature;  // centipawns: a line this much below the best is chosen e (2.718) times less often
+    int maxLoss;      // centipawns
+    int bookPlies;
+};
+StrengthLevel strengthLevel(int elo);
+
+// The options' rows: UCI_LimitStrength and UCI_Elo.
+std::string limitStrengthValue();
+bool setLimitStrength(std::string_view text, std::string& error);
+std::string strengthEloValue();
+bool setStrengthElo(std::string_view text, std::string& error);
+
+// The search for a move of the game (not analysis, hints or batch jobs). With the limit on: one thread, the
+// level's node limit, several lines and a choice among them, then a wait, cut short by input (the request's
+// poll), until a natural share of the regular time has passed. Without it, exactly runSearch.
+SearchResult runGameSearch(const SearchRequest& request);
+// A limited search that ended before its ponder hit waits from the hit on, as runGameSearch does.
+void waitAfterPonderHit(InputPoll poll);
+// Whether the engine, at this many plies into the game, may still take its move from the book.
+bool strengthAllowsBook(int plies);
 
 // -- UCI ------------------------------------------------------------------------------------------------------
 

@@ -34,7 +34,7 @@ static void afterBoardMove() {
 }
 
 static bool playBookMove(InterpreterState& state) {
-    if (!state.useBook || position.undoCount >= 40) return false;
+    if (!state.useBook || position.undoCount >= 40 || !strengthAllowsBook(position.undoCount)) return false;
     char text[16];
     bookProbe(text);
     Move move = EmptyMove;
@@ -92,7 +92,7 @@ bool engineTurn(InterpreterState& state) {
 
     // 2. Search.
     const TimeBudget budget = allocateTime(state);
-    const Move move = runSearch(interpreterRequest(state, budget)).move;
+    const Move move = runGameSearch(interpreterRequest(state, budget)).move;
     state.expectedReply = expectedReplyTo(move);
     return playSearchedMove(state, move);
 }

@@ -215,6 +215,8 @@ constexpr OptionRow rows[] = {
     {"Clear Hash", OptionType::Button, 0, 0, ListedBoth, noValue, clearHash},
     {"Log File", OptionType::String, 0, 0, ListedBoth, logFileValue, setLogFile},
     {"UCI_ShowWDL", OptionType::Check, 0, 0, ListedUci, showWdlValue, setShowWdl},
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, ListedBoth, limitStrengthValue, setLimitStrength},
+    {"UCI_Elo", OptionType::Spin, StrengthMinElo, StrengthMaxElo, ListedBoth, strengthEloValue, setStrengthElo},
 };
 
 // -- the search's parameters as hidden spin options ---------------------------------------------------------

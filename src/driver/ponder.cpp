@@ -106,7 +106,7 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         SearchRequest request = interpreterRequest(state, {});
         request.hooks.inputPoll = pollPonderInput;
         request.hooks.silentWhenStopped = true;
-        const Move move = runSearch(request).move;
+        const Move move = runGameSearch(request).move;
         char line[256];
         while (!ponder.hit && !ponder.stopped) {
             if (!readLine(line, sizeof line)) ponder.inputEnded = ponder.stopped = true;
@@ -124,6 +124,7 @@ bool ponderOnOpponentTime(InterpreterState& state) {
         trimGameHistory();
         startRootList();
         state.expectedReply = expectedReplyTo(move);
+        waitAfterPonderHit(pollPonderInput);
         if (playSearchedMove(state, move)) return false;
         for (const std::string& ping : ponder.pings) executeLine(state, ping.c_str());
         // A line that stopped the search after the hit goes to the interpreter before anything else.

@@ -53,6 +53,21 @@ void silentThinking(IterationEnd end, int score, std::int64_t, const Move&) {
     restoreOutput(saved);
 }
 
+void printLine(int score, std::int64_t elapsed, const Move* line, int length) {
+    std::printf("%2d %5d %6d %9" PRIu64 " ", rootState.iteration + 1, score, static_cast<int>(elapsed / 10),
+                stats.nodes + stats.qnodes + helperNodeCount());
+    int made = 0;
+    for (int k = 0; k < length; ++k) {
+        if (k > 0) generateMoves();  // the root's list is the search's own and stays as it is
+        char text[MoveTextSize];
+        if (!moveToText(line[k], text) || !makeMove(line[k])) break;
+        made += 1;
+        std::printf(" %s%s", text, !inCheck() ? "" : hasLegalMove() ? "+" : "#");
+    }
+    for (; made > 0; --made) unmakeMove();
+    std::printf("\n");
+}
+
 }  // namespace
 
 IterationReport interpreterThinking(const InterpreterState& state) {
@@ -65,4 +80,10 @@ void printBookLine(const InterpreterState& state, const Move& move) {
     char text[MoveTextSize];
     if (!moveToText(move, text)) return;
     std::printf("%2d %5d %6d %9d  %s (book)\n", 1, 0, 0, 0, text);
+}
+
+void printLineAsThinking(IterationReport report, int score, std::int64_t elapsed, const Move* moves, int length) {
+    if (report == silentThinking) return;
+    printLine(report == xboardThinking ? xboardScore(score) : score, elapsed, moves, length);
+    std::fflush(stdout);
 }

@@ -147,6 +147,7 @@ void reportLine(int line, int score, std::int64_t elapsed, const Move* moves, in
 // The book's move for the root position, when it is one the board accepts.
 bool bookMove(Move& move) {
     if (position.undoCount >= 40) return false;  // the book covers openings only
+    if (!strengthAllowsBook(position.undoCount)) return false;
     char text[16];
     bookProbe(text);
     if (text[0] == '\0' || !textToMove(text, move)) return false;
@@ -223,7 +224,8 @@ Move searchWithLimits(const GoLimits& limits) {
     request.hooks.lineReport = reportLine;
 
     const std::int64_t start = nowMs();
-    const Move best = runSearch(request).move;
+    // Analysis (infinite) is never limited.
+    const Move best = (limits.infinite ? runSearch(request) : runGameSearch(request)).move;
     const std::int64_t elapsed = nowMs() - start;
     startRootList();
     if (best.to == NoSquare) {
@@ -300,6 +302,7 @@ bool uciGo(const char* arguments, bool useBook) {
     // An infinite search answers only after stop, a ponder search only after stop or ponderhit, even when
     // either has finished early.
     while ((limits.infinite || uciControl.pondering) && !uciControl.stop) readInputDuringSearch(true);
+    if (limits.ponder && !uciControl.stop) waitAfterPonderHit(pollUciInput);
     announceBestMove(best, !fromBook);
     return !uciControl.quit;
 }

@@ -103,6 +103,21 @@ WaitingInput readWaitingLine(char* buffer, int size) {
     }
 }
 
+void waitForInput(int milliseconds) {
+    if (milliseconds <= 0) return;
+    if (!inputEnded) {
+        const std::int64_t start = nowMs();
+        pollfd input = {0, POLLIN, 0};
+        if (poll(&input, 1, milliseconds) <= 0) return;  // the time passed (or a signal came: the caller looks again)
+        int pending = 0;
+        if (ioctl(0, FIONREAD, &pending) == 0 && pending > 0) return;
+        // Readable without a byte: the end of input, which would wake every poll at once.
+        milliseconds -= static_cast<int>(nowMs() - start);
+        if (milliseconds <= 0) return;
+    }
+    poll(nullptr, 0, milliseconds);
+}
+
 std::string executableDirectory() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -28,6 +28,9 @@ enum class WaitingInput { None, Line, Ended };
 // Like readLine, but only when a whole line (or a piece of size - 1 bytes, or the last line before the end
 // of input) can be had without waiting; a partial line stays buffered. Ended: no more input will come.
 WaitingInput readWaitingLine(char* buffer, int size);
+// Returns as soon as standard input has bytes that had not reached the engine at the call, or after
+// `milliseconds`; once the input has ended it just lets the time pass. Reads nothing.
+void waitForInput(int milliseconds);
 
 // Reads one byte of input when standard input is a terminal; never blocks a GUI on a pipe.
 void waitForKeyOnTerminal();

@@ -33,6 +33,8 @@ int clockReserve(int clock) {
 }
 
 TimeBudget planMove(const Clock& clock) {
+    // A move time without end (xboard's depth alone) stays without end: no overhead comes off it.
+    if (clock.moveTime >= NoTimeLimit) return {NoTimeLimit, 0, NoTimeLimit};
     if (clock.moveTime >= 0) {
         const int time = std::max(clock.moveTime - clock.overhead, 0);
         return {time, 0, time, false};

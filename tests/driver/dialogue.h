@@ -20,7 +20,8 @@ inline const std::string xboardFeatures =
     "feature ping=1\nfeature setboard=1\nfeature myname=\"VYR " VYR_VERSION "\"\nfeature memory=1\nfeature smp=1\n"
     "feature variants=\"normal,fischerandom\"\nfeature option=\"Classic -check 0\"\nfeature option=\"UseNNUE -check 1\"\n"
     "feature option=\"EvalFile -string <default>\"\nfeature option=\"Move Overhead -spin 10 0 5000\"\n"
-    "feature option=\"Clear Hash -button\"\nfeature option=\"Log File -string <empty>\"\nfeature done=1\n";
+    "feature option=\"Clear Hash -button\"\nfeature option=\"Log File -string <empty>\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\nfeature option=\"UCI_Elo -spin 2600 1000 2600\"\nfeature done=1\n";
 
 // The same features with the classic switch on.
 inline std::string xboardFeaturesClassic() {

@@ -38,7 +38,7 @@ TEST(Options, EveryRowIsAnnouncedWhereListedAndRefusesWhatIsNoValue) {
     const std::string uci = uciAnswer("uci");
     const std::string xboard = xboardAnswer("protover 2\n");
     for (const char* name : {"Hash", "Threads", "Ponder", "MultiPV", "OwnBook", "PersonalityFile", "Classic",
-                             "Move Overhead", "Clear Hash", "Log File", "UCI_ShowWDL"}) {
+                             "Move Overhead", "Clear Hash", "Log File", "UCI_ShowWDL", "UCI_LimitStrength", "UCI_Elo"}) {
         SCOPED_TRACE(name);
         const OptionRow* row = findOption(name);
         ASSERT_NE(row, nullptr);

@@ -16,6 +16,10 @@ TEST(TimeManager, BudgetsFromEachKindOfClock) {
     EXPECT_EQ(planMove(fixed).regTime, 480);
     EXPECT_FALSE(planMove(fixed).fromClock);
     EXPECT_EQ(planMove(Clock{}).regTime, NoTimeLimit);  // no clock at all
+    Clock endless;  // a move time without end keeps its end whatever the overhead
+    endless.moveTime = NoTimeLimit;
+    endless.overhead = 10;
+    EXPECT_EQ(planMove(endless).regTime, NoTimeLimit);
 
     Clock period;  // 40 moves in a minute, the first of them
     period.own = 60000;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -80,6 +81,12 @@ static void writeFiles(const std::string& directory, const std::vector<VyrFile>&
 
 VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& input,
               const std::vector<VyrFile>& files, int timeoutSeconds, std::uint64_t addressSpace) {
+    return runVyrTimed(arguments, {{0, input}}, files, timeoutSeconds, addressSpace);
+}
+
+VyrRun runVyrTimed(const std::vector<std::string>& arguments, const std::vector<VyrInputStep>& steps,
+                   const std::vector<VyrFile>& files, int timeoutSeconds, std::uint64_t addressSpace) {
+    using Clock = std::chrono::steady_clock;
     VyrRun run;
     run.directory = makeRunDirectory();
     writeFiles(run.directory, files);
@@ -90,6 +97,7 @@ VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& inpu
     int fromChild[2];
     if (pipe(toChild) != 0) throw std::runtime_error("pipe failed");
     if (pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+    const Clock::time_point start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -103,41 +111,61 @@ VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& inpu
     int outputFd = fromChild[0];
     fcntl(inputFd, F_SETFL, O_NONBLOCK);
 
-    std::size_t written = 0;
-    if (input.empty()) {
+    const auto sinceStart = [&start] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    std::size_t step = 0;      // the piece being sent
+    std::size_t written = 0;   // of its bytes
+    const auto skipEmpty = [&] {
+        while (step < steps.size() && written == steps[step].text.size() && steps[step].text.empty()) ++step;
+    };
+    skipEmpty();
+    if (step == steps.size()) {
         close(inputFd);
         inputFd = -1;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     bool timedOut = false;
     while (outputFd >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
         }
+        // Input is offered only once its piece is due; until then the wait ends when it falls due.
+        long long wait = left.count();
+        const bool due = inputFd >= 0 && sinceStart() >= steps[step].afterMs;
+        if (inputFd >= 0 && !due) wait = std::min<long long>(wait, steps[step].afterMs - sinceStart());
         pollfd fds[2] = {{outputFd, POLLIN, 0}, {inputFd, POLLOUT, 0}};
-        int count = poll(fds, inputFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        int count = poll(fds, due ? 2 : 1, static_cast<int>(std::max<long long>(wait, 0)));
         if (count < 0 && errno != EINTR) break;
         if (count <= 0) continue;
         if (fds[0].revents != 0) {
             char buffer[4096];
             ssize_t got = read(outputFd, buffer, sizeof buffer);
             if (got > 0) {
+                for (ssize_t k = 0; k < got; ++k)
+                    if (buffer[k] == '\n') run.lineTimes.push_back(sinceStart());
                 run.output.append(buffer, static_cast<std::size_t>(got));
             } else if (got == 0 || errno != EINTR) {
                 close(outputFd);
                 outputFd = -1;
             }
         }
-        if (inputFd >= 0 && fds[1].revents != 0) {
+        if (due && fds[1].revents != 0) {
+            const std::string& text = steps[step].text;
             bool stopped = (fds[1].revents & POLLOUT) == 0;  // the engine closed its input
             if (!stopped) {
-                ssize_t sent = write(inputFd, input.data() + written, input.size() - written);
+                ssize_t sent = write(inputFd, text.data() + written, text.size() - written);
                 if (sent > 0) written += static_cast<std::size_t>(sent);
                 stopped = sent < 0 && errno != EAGAIN && errno != EINTR;
             }
-            if (stopped || written == input.size()) {
+            if (!stopped && written == text.size()) {
+                ++step;
+                written = 0;
+                skipEmpty();
+            }
+            if (stopped || step == steps.size()) {
                 close(inputFd);  // all given, or nobody reads any more: end of input
                 inputFd = -1;
             }
@@ -156,7 +184,7 @@ VyrRun runVyr(const std::vector<std::string>& arguments, const std::string& inpu
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (Clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return run;
