@@ -37,20 +37,20 @@ void generate(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         generateMoves();
-        benchmark::DoNotOptimize(moveListEnd[1]);
+        benchmark::DoNotOptimize(moveLists.end[1]);
     }
-    state.SetItemsProcessed(state.iterations() * (moveListEnd[1] - moveListEnd[0]));
+    state.SetItemsProcessed(state.iterations() * (moveLists.end[1] - moveLists.end[0]));
 }
 BENCHMARK(generate)->DenseRange(0, 2);
 
 void makeUnmake(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)));
     generateMoves();
-    const int begin = moveListEnd[0];
-    const int end = moveListEnd[1];
+    const int begin = moveLists.end[0];
+    const int end = moveLists.end[1];
     for (auto _ : state) {
         for (int i = begin; i < end; ++i) {
-            if (makeMove(moveStack[i])) unmakeMove();
+            if (makeMove(moveLists.moves[i])) unmakeMove();
         }
         benchmark::ClobberMemory();
     }
@@ -62,7 +62,7 @@ void captures(benchmark::State& state) {
     setUp(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         gencap();
-        benchmark::DoNotOptimize(moveListEnd[1]);
+        benchmark::DoNotOptimize(moveLists.end[1]);
     }
 }
 BENCHMARK(captures)->DenseRange(0, 2);
@@ -82,15 +82,15 @@ void evaluateChildren(benchmark::State& state) {
     }
     setNetworkEnabled(hidden > 0);
     generateMoves();
-    const int begin = moveListEnd[0];
-    const int end = moveListEnd[1];
+    const int begin = moveLists.end[0];
+    const int end = moveLists.end[1];
     if (hidden > 0) evaluate();  // the root's accumulators
     alignas(64) static std::int16_t fresh[2][MaxHidden];
     const Kernels& kernels = kernelsInForce();
     int evaluated = 0;
     for (auto _ : state) {
         for (int i = begin; i < end; ++i) {
-            if (!makeMove(moveStack[i])) continue;
+            if (!makeMove(moveLists.moves[i])) continue;
             if (refresh && hidden > 0) {
                 refreshAccumulator(fresh[White], White, kernels);
                 refreshAccumulator(fresh[Black], Black, kernels);

@@ -52,8 +52,8 @@ bool findMove(const std::string& san, Move& found) {
     generateMoves();
     for (int i = listBegin(); i < listEnd(); ++i) {
         char text[MoveTextSize];
-        if (standardMoveText(moveStack[i], text, false) && san == text) {
-            found = moveStack[i];
+        if (standardMoveText(moveLists.moves[i], text, false) && san == text) {
+            found = moveLists.moves[i];
             return true;
         }
     }

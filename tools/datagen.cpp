@@ -34,11 +34,11 @@ Move searchMove(const DatagenSettings& settings) {
 // The legal moves of the current position (at the root ply).
 std::vector<Move> legalMoves() {
     position.ply = 1;
-    moveListEnd[0] = 0;
+    moveLists.end[0] = 0;
     generateMoves();
     std::vector<Move> moves;
     for (int i = listBegin(); i < listEnd(); ++i) {
-        const Move move = moveStack[i];
+        const Move move = moveLists.moves[i];
         if (!makeMove(move)) continue;
         unmakeMove();
         moves.push_back(move);
@@ -62,7 +62,7 @@ bool isQuietMove(const Move& move) {
 bool quiescenceAgrees() {
     resetSearchControl();
     position.ply = 1;
-    moveListEnd[0] = 0;
+    moveLists.end[0] = 0;
     const int still = evaluate();
     ttClear();
     return quiesce(-Infinity, Infinity) == still;

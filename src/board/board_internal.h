@@ -97,8 +97,14 @@ char rightLetter(int colour, int wing);  // the letter the position's notation w
 
 // The attack words of the on-board squares as they stood before each move on the undo stack: unmake
 // copies them back instead of recomputing the changed pieces' attacks a second time. Copying 64 words in
-// wide loads and stores costs less than flipping the changed bits back one by one.
-extern constinit thread_local std::uint32_t attackHistory[UndoCapacity][64];
+// wide loads and stores costs less than flipping the changed bits back one by one. Each saved copy has the
+// stamp (Position::attacksStamp) it was taken at; `lastStamp` is the last stamp handed out.
+struct AttackRecord {
+    alignas(64) std::uint32_t maps[UndoCapacity][64];
+    std::uint64_t stamps[UndoCapacity];
+    std::uint64_t lastStamp;
+};
+extern constinit thread_local AttackRecord attackRecord;
 
 #if defined(__AVX2__)
 inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from, int fromStride) {
@@ -121,20 +127,16 @@ inline void copyRows(std::uint32_t* to, int toStride, const std::uint32_t* from,
 }
 #endif
 
-// The stamp (Position::attacksStamp) of each saved copy, and the last stamp handed out.
-extern constinit thread_local std::uint64_t attackHistoryStamp[UndoCapacity];
-extern constinit thread_local std::uint64_t lastAttacksStamp;
-
 // Every move tried at one node starts from the same map, which unmake has just put back from the copy:
 // only the first one needs to save it.
 inline void saveAttacks(int record) {
-    if (attackHistoryStamp[record] == position.attacksStamp) return;
-    copyRows(attackHistory[record], 8, position.attacks, 16);
-    attackHistoryStamp[record] = position.attacksStamp;
+    if (attackRecord.stamps[record] == position.attacksStamp) return;
+    copyRows(attackRecord.maps[record], 8, position.attacks, 16);
+    attackRecord.stamps[record] = position.attacksStamp;
 }
 inline void restoreAttacks(int record) {
-    copyRows(position.attacks, 16, attackHistory[record], 8);
-    position.attacksStamp = attackHistoryStamp[record];
+    copyRows(position.attacks, 16, attackRecord.maps[record], 8);
+    position.attacksStamp = attackRecord.stamps[record];
 }
 // With the map pending: does the top move check the side now to move? Answered from the map as it stood
 // before the move, in which that side's king was not attacked: only the moved piece, or a slider of the
@@ -142,4 +144,4 @@ inline void restoreAttacks(int record) {
 bool pendingMoveChecks();
 
 // After any change of the map.
-inline void attacksChanged() { position.attacksStamp = ++lastAttacksStamp; }
+inline void attacksChanged() { position.attacksStamp = ++attackRecord.lastStamp; }

@@ -15,9 +15,7 @@ using attack_sets::directionIndex;
 using attack_sets::indexOf;
 using attack_sets::rayIn;
 
-alignas(64) constinit thread_local std::uint32_t attackHistory[UndoCapacity][64];
-constinit thread_local std::uint64_t attackHistoryStamp[UndoCapacity];
-constinit thread_local std::uint64_t lastAttacksStamp;
+constinit thread_local AttackRecord attackRecord{};
 
 // The kinds of the short path: Capture, Quiet, PawnPush, PawnDoublePush.
 constexpr unsigned plainKinds = 1u << Capture | 1u << Quiet | 1u << PawnPush | 1u << PawnDoublePush;

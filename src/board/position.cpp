@@ -190,21 +190,21 @@ void trimGameHistory() {
     if (records <= MaxGameRecords) return;
     const int dropped = records - MaxGameRecords;
     std::memmove(&p.undoStack[1], &p.undoStack[1 + dropped], sizeof(UndoRecord) * MaxGameRecords);
-    std::memmove(&attackHistory[1], &attackHistory[1 + dropped], sizeof attackHistory[0] * MaxGameRecords);
-    std::memmove(&attackHistoryStamp[1], &attackHistoryStamp[1 + dropped],
-                 sizeof attackHistoryStamp[0] * MaxGameRecords);
+    std::memmove(&attackRecord.maps[1], &attackRecord.maps[1 + dropped], sizeof attackRecord.maps[0] * MaxGameRecords);
+    std::memmove(&attackRecord.stamps[1], &attackRecord.stamps[1 + dropped],
+                 sizeof attackRecord.stamps[0] * MaxGameRecords);
     p.undoCount -= dropped;
 }
 
 void copyPosition(PositionCopy& copy) {
     copy.position = position;
-    copy.attackStamps = lastAttacksStamp;
+    copy.attackStamps = attackRecord.lastStamp;
 }
 
 void adoptPosition(const PositionCopy& copy) {
     position = copy.position;
     // New stamps follow the copy's, and no saved map may pass for the current one: unmake would bring back
     // a map of another position.
-    lastAttacksStamp = copy.attackStamps;
-    for (std::uint64_t& stamp : attackHistoryStamp) stamp = ~std::uint64_t{0};
+    attackRecord.lastStamp = copy.attackStamps;
+    for (std::uint64_t& stamp : attackRecord.stamps) stamp = ~std::uint64_t{0};
 }

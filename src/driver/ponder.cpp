@@ -82,8 +82,8 @@ bool pollPonderInput() {
 // Plays the expected reply on the board; false when it is not a legal move here.
 bool playExpectedReply(const Move& reply) {
     for (int i = listBegin(); i < listEnd(); ++i) {
-        if (!sameMove(moveStack[i], reply)) continue;
-        if (!makeMove(moveStack[i])) return false;
+        if (!sameMove(moveLists.moves[i], reply)) continue;
+        if (!makeMove(moveLists.moves[i])) return false;
         startRootList();
         return true;
     }

@@ -163,7 +163,7 @@ bool chooseLine(const StrengthLevel& level, Candidate& chosen) {
 int legalRootMoves() {
     int legal = 0;
     for (int i = listBegin(); i < listEnd(); ++i) {
-        if (!makeMove(moveStack[i])) continue;
+        if (!makeMove(moveLists.moves[i])) continue;
         unmakeMove();
         legal += 1;
     }

@@ -176,8 +176,8 @@ bool ponderMove(const Move& best, Move& reply) {
     generateMoves();
     bool legal = false;
     for (int i = listBegin(); i < listEnd() && !legal; ++i) {
-        if (!sameMove(moveStack[i], reply)) continue;
-        if (makeMove(moveStack[i])) {
+        if (!sameMove(moveLists.moves[i], reply)) continue;
+        if (makeMove(moveLists.moves[i])) {
             unmakeMove();
             legal = true;
         }

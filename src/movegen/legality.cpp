@@ -14,18 +14,18 @@ bool mayResolveCheck(const Move& move) {
 
 int filterLegal() {
     const int ply = position.ply;
-    int end = moveListEnd[ply];
+    int end = moveLists.end[ply];
     int count = 0;
-    for (int i = moveListEnd[ply - 1]; i < end;) {
-        if (!mayResolveCheck(moveStack[i]) || !makeMove(moveStack[i])) {
-            moveStack[i] = moveStack[--end];  // the last move fills the gap and is examined next
+    for (int i = moveLists.end[ply - 1]; i < end;) {
+        if (!mayResolveCheck(moveLists.moves[i]) || !makeMove(moveLists.moves[i])) {
+            moveLists.moves[i] = moveLists.moves[--end];  // the last move fills the gap and is examined next
             continue;
         }
         unmakeMove();
         ++count;
         ++i;
     }
-    moveListEnd[ply] = end;
+    moveLists.end[ply] = end;
     return count;
 }
 
@@ -37,6 +37,6 @@ bool isPseudoLegal(const Move& move) {
     generatePieceMoves(move.from);
     const int end = listEnd();
     for (int i = listBegin(); i < end; ++i)
-        if (moveStack[i].to == move.to && moveStack[i].kind == move.kind) return true;
+        if (moveLists.moves[i].to == move.to && moveLists.moves[i].kind == move.kind) return true;
     return false;
 }

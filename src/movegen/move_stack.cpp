@@ -11,15 +11,14 @@ static constexpr std::array<Move, N> emptyMoves() {
     return moves;
 }
 
-constinit thread_local std::array<Move, MoveStackSize> moveStack = emptyMoves<MoveStackSize>();
-constinit thread_local int moveListEnd[128];
-constinit thread_local std::array<Move, MaxListPly> hashMove = emptyMoves<MaxListPly>();
-constinit thread_local std::array<Move, MaxListPly> killer1 = emptyMoves<MaxListPly>();
-constinit thread_local std::array<Move, MaxListPly> killer2 = emptyMoves<MaxListPly>();
-constinit thread_local std::uint32_t history[2][128][128];
-constinit thread_local int historyShift[2];
+constinit thread_local MoveLists moveLists{.moves = emptyMoves<MoveStackSize>(), .end = {}};
+constinit thread_local OrderingTables ordering{.hashMove = emptyMoves<MaxListPly>(),
+                                               .killer1 = emptyMoves<MaxListPly>(),
+                                               .killer2 = emptyMoves<MaxListPly>(),
+                                               .history = {},
+                                               .historyShift = {}};
 
-void resetMoveStack() { moveListEnd[0] = 0; }
+void resetMoveStack() { moveLists.end[0] = 0; }
 
 void startRootList() {
     position.ply = 1;
@@ -29,12 +28,12 @@ void startRootList() {
 
 void beginMoveList() {
     const int ply = position.ply;
-    moveListEnd[ply] = moveListEnd[ply - 1];
+    moveLists.end[ply] = moveLists.end[ply - 1];
 }
 
-int listBegin() { return moveListEnd[position.ply - 1]; }
+int listBegin() { return moveLists.end[position.ply - 1]; }
 
-int listEnd() { return moveListEnd[position.ply]; }
+int listEnd() { return moveLists.end[position.ply]; }
 
 template <int Us>
 static void addMoveFor(int from, int to, int kind, int baseScore) {

@@ -18,13 +18,21 @@ constexpr int MoveStackSize = MaxListPly * MaxPlyMoves;
 
 // -- state owned here ---------------------------------------------------------------------------------------
 
-extern constinit thread_local std::array<Move, MoveStackSize> moveStack;
-extern constinit thread_local int moveListEnd[128];  // index one past the last move of ply p; moveListEnd[0] = 0
-extern constinit thread_local std::array<Move, MaxListPly> hashMove;  // per ply: tried first; EmptyMove when none
-extern constinit thread_local std::array<Move, MaxListPly> killer1;
-extern constinit thread_local std::array<Move, MaxListPly> killer2;
-extern constinit thread_local std::uint32_t history[2][128][128];  // [side to move][from][to]
-extern constinit thread_local int historyShift[2];
+// The move lists of every ply in one stack: ply p's moves run from end[p - 1] to end[p] (end[0] = 0).
+struct MoveLists {
+    std::array<Move, MoveStackSize> moves;
+    int end[128];
+};
+// What the move generator's scoring reads, per ply and per side.
+struct OrderingTables {
+    std::array<Move, MaxListPly> hashMove;  // tried first; EmptyMove when none
+    std::array<Move, MaxListPly> killer1;
+    std::array<Move, MaxListPly> killer2;
+    std::uint32_t history[2][128][128];  // [side to move][from][to]
+    int historyShift[2];
+};
+extern constinit thread_local MoveLists moveLists;
+extern constinit thread_local OrderingTables ordering;
 
 // -- operations ---------------------------------------------------------------------------------------------
 

@@ -32,11 +32,11 @@ struct MoveSink {
     MoveSink() {
         attackMap();  // the generators read it through attackedByThem
         ply = position.ply;
-        next = moveStack.data() + moveListEnd[ply];
-        hashKey = moveKey(hashMove[ply]);
-        killer1Key = moveKey(killer1[ply]);
-        killer2Key = moveKey(killer2[ply]);
-        shift = historyShift[Us];
+        next = moveLists.moves.data() + moveLists.end[ply];
+        hashKey = moveKey(ordering.hashMove[ply]);
+        killer1Key = moveKey(ordering.killer1[ply]);
+        killer2Key = moveKey(ordering.killer2[ply]);
+        shift = ordering.historyShift[Us];
     }
     // `piece` is what stands on `from`.
     void add(int piece, int from, int to, int kind, int baseScore) {
@@ -47,7 +47,7 @@ struct MoveSink {
         else if (key == killer1Key) score = 145;
         else if (key == killer2Key) score = 140;
         else if (kind > CapturePromoteQueen)
-            score = baseScore + static_cast<int>(history[Us][from][to] >> shift) + pieceSquare[piece][Us][to] -
+            score = baseScore + static_cast<int>(ordering.history[Us][from][to] >> shift) + pieceSquare[piece][Us][to] -
                     pieceSquare[piece][Us][from];
         else score = baseScore;
         // One store for the whole record.
@@ -56,7 +56,7 @@ struct MoveSink {
                       std::endian::native == std::endian::little);
         std::memcpy(static_cast<void*>(next++), &record, sizeof record);
     }
-    void finish() const { moveListEnd[ply] = static_cast<int>(next - moveStack.data()); }
+    void finish() const { moveLists.end[ply] = static_cast<int>(next - moveLists.moves.data()); }
 };
 
 // Attacked always means attacked by the enemies of the side to move.

@@ -13,7 +13,7 @@ static bool isCastling(int kind) { return kind == CastleKingSide || kind == Cast
 static bool isListed(const Move& move) {
     const int end = listEnd();
     for (int i = listBegin(); i < end; ++i)
-        if (sameMove(moveStack[i], move)) return true;
+        if (sameMove(moveLists.moves[i], move)) return true;
     return false;
 }
 
@@ -38,7 +38,7 @@ bool moveToText(const Move& move, char* text) {
     bool found = false;
     const int end = listEnd();
     for (int i = listBegin(); i < end; ++i) {
-        const Move& listed = moveStack[i];
+        const Move& listed = moveLists.moves[i];
         if (sameMove(listed, move)) {
             found = true;
             continue;
@@ -81,7 +81,7 @@ void printMove(const Move& move) {
 bool hasLegalMove() {
     generateMoves();
     for (int i = listBegin(); i < listEnd(); ++i) {
-        if (makeMove(moveStack[i])) {
+        if (makeMove(moveLists.moves[i])) {
             unmakeMove();
             return true;
         }
@@ -105,7 +105,7 @@ bool standardMoveText(const Move& move, char* text, bool checkMark) {
     bool ambiguous = false;
     const int end = listEnd();
     for (int i = listBegin(); i < end; ++i) {
-        const Move& listed = moveStack[i];
+        const Move& listed = moveLists.moves[i];
         if (sameMove(listed, move)) {
             found = true;
             continue;
@@ -191,8 +191,8 @@ bool textToMove(const char* text, Move& move) {
     const int end = listEnd();
     if (const int kind = castlingTextKind(text); kind != NoMoveKind) {
         for (int i = listBegin(); i < end; ++i) {
-            if (moveStack[i].kind != kind) continue;
-            move = {moveStack[i].from, moveStack[i].to, moveStack[i].kind, 0};
+            if (moveLists.moves[i].kind != kind) continue;
+            move = {moveLists.moves[i].from, moveLists.moves[i].to, moveLists.moves[i].kind, 0};
             return true;
         }
         return false;
@@ -205,7 +205,7 @@ bool textToMove(const char* text, Move& move) {
     const std::uint8_t from = square(text[0], text[1]);
     const std::uint8_t to = square(text[2], text[3]);
     for (int i = listBegin(); i < end; ++i) {
-        const Move& listed = moveStack[i];
+        const Move& listed = moveLists.moves[i];
         // In Chess960 the text of castling names the rook's square, as coordinateText writes it.
         const int listedTo = position.chess960 && isCastling(listed.kind) ? castlingRookFrom(listed) : listed.to;
         if (listed.from != from || listedTo != to) continue;

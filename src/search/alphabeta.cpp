@@ -175,15 +175,15 @@ int search(int alpha, int beta, int depth, int flags) {
 
     // 7. Transposition table.
     if ((flags & IidPass) == 0) {
-        clearSlot(killer1[ply + 1]);
-        clearSlot(killer2[ply + 1]);
-        clearSlot(hashMove[ply]);
+        clearSlot(ordering.killer1[ply + 1]);
+        clearSlot(ordering.killer2[ply + 1]);
+        clearSlot(ordering.hashMove[ply]);
         if (TtEntry* entry = ttProbe()) {
-            hashMove[ply] = ttMove(*entry);
+            ordering.hashMove[ply] = ttMove(*entry);
             const int score = ttScore(*entry);
             mateThreat = (entry->flags & MateThreat) != 0;
             const int bound = ttBound(*entry);
-            tableMove = hashMove[ply];
+            tableMove = ordering.hashMove[ply];
             tableScore = score;
             tableDepth = entry->depth;
             tableBound = bound;
@@ -203,7 +203,7 @@ int search(int alpha, int beta, int depth, int flags) {
                     // A line of several (MultiPV) is searched, not read back: an exact entry of an earlier
                     // search would end it with that search's score and a line cut short.
                     ttRefresh(*entry);
-                    if (score > alpha && score < beta) extendPvFromHash(hashMove[ply]);
+                    if (score > alpha && score < beta) extendPvFromHash(ordering.hashMove[ply]);
                     return score;
                 }
             } else if (entry->depth >= depth - 2 && score < beta && bound != LowerBound) {
@@ -256,7 +256,7 @@ int search(int alpha, int beta, int depth, int flags) {
         // would search the null child deeper than its parent.
         if (sp.nullEvalDivisor != 0 && staticEval > -Infinity)
             reduction += std::clamp((staticEval - beta) / sp.nullEvalDivisor, 0, sp.nullEvalMax);
-        moveListEnd[ply] = moveListEnd[ply - 1];
+        moveLists.end[ply] = moveLists.end[ply - 1];
         searchStack[ply].moved = -1;
         searchStack[ply + 1].doubles = searchStack[ply].doubles;
         makeNullMove();
@@ -283,9 +283,9 @@ int search(int alpha, int beta, int depth, int flags) {
         !(tableMove.to != NoSquare && tableDepth >= depth - 3 && tableScore < beta + sp.probcutMargin)) {
         const int probBeta = beta + sp.probcutMargin;
         gencap();
-        for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+        for (int index = moveLists.end[ply - 1]; index < moveLists.end[ply]; ++index) {
             pickNextMove(index);
-            const Move move = moveStack[index];
+            const Move move = moveLists.moves[index];
             if (!isCaptureKind(move.kind) || !exchangeAtLeast(move, probBeta - staticEval)) continue;
             searchStack[ply].moved = pieceTo(p.side, p.board[move.from].piece, move.to);
             if (!makeMove(move)) continue;
@@ -323,16 +323,16 @@ int search(int alpha, int beta, int depth, int flags) {
         } else if (tableScore >= beta && sp.singularNegative != 0) {
             singularExtension = -1;
         }
-        hashMove[ply] = tableMove;  // the test's own search at this ply left its move there
+        ordering.hashMove[ply] = tableMove;  // the test's own search at this ply left its move there
     }
 
     // 12. Internal iterative deepening on nodes of the root window without a move to try first.
     const bool rootWindow = (ply & 1) != 0 ? (alpha == rootState.alpha && beta == rootState.beta)
                                            : (alpha == -rootState.beta && beta == -rootState.alpha);
-    if (sp.iirMinDepth != 0 && depth >= sp.iirMinDepth && hashMove[ply].to == NoSquare && (flags & IidPass) == 0) {
+    if (sp.iirMinDepth != 0 && depth >= sp.iirMinDepth && ordering.hashMove[ply].to == NoSquare && (flags & IidPass) == 0) {
         depth -= 1;  // internal iterative reduction: the move to try first is not known, a ply less costs less
         generateMoves();
-    } else if (depth >= sp.iidMinDepth && hashMove[ply].to == NoSquare && rootWindow) {
+    } else if (depth >= sp.iidMinDepth && ordering.hashMove[ply].to == NoSquare && rootWindow) {
         const int passFlags = (flags & ~NullAllowed) | IidPass;
         const int passDepth = std::max(depth - sp.iidReduction, 1);
         const int value = search(alpha, beta, passDepth, passFlags);
@@ -340,7 +340,7 @@ int search(int alpha, int beta, int depth, int flags) {
         if (value <= alpha) search(-Infinity, alpha + 1, passDepth, passFlags);
         else if (value >= beta) search(beta - 1, Infinity, passDepth, passFlags);
         if (rootState.stop) return 0;
-        hashMove[ply] = pv.moves[ply][ply];
+        ordering.hashMove[ply] = pv.moves[ply][ply];
         // The classic node goes on with the list the last pass left at this ply, scored before the pass
         // found its move; scored again, that move comes first.
         if (sp.iidRescore != 0) generateMoves();
@@ -384,9 +384,9 @@ int search(int alpha, int beta, int depth, int flags) {
     const int lateMoveLimit = sp.lmpBase + depth * depth * sp.lmpFactor / (improving ? 100 : 200);
     // Only the pruning and the reductions ask whether a move checks; the classic search never does.
     const bool asksCheck = prunable || sp.lmrMinDepth != 0;
-    for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+    for (int index = moveLists.end[ply - 1]; index < moveLists.end[ply]; ++index) {
         pickNextMove(index);
-        const Move move = moveStack[index];
+        const Move move = moveLists.moves[index];
         if (singularPass && sameMove(move, searchStack[ply].excluded)) continue;
         const bool quiet = !isCaptureKind(move.kind) && !isPromotionKind(move.kind);
         const bool withHistories = sp.histories != 0;
@@ -421,10 +421,10 @@ int search(int alpha, int beta, int depth, int flags) {
         if (quiet && depth >= sp.lmrMinDepth && sp.lmrMinDepth != 0 && legal > sp.lmrMinMoves && !checked &&
             !givesCheck && extension == 0) {
             int reduction = lateMoveReduction(depth, legal);
-            if (sameMove(move, killer1[ply]) || sameMove(move, killer2[ply])) reduction -= 1;
+            if (sameMove(move, ordering.killer1[ply]) || sameMove(move, ordering.killer2[ply])) reduction -= 1;
             if (pvNode) reduction -= 1;
             if (sp.lmrHistoryDivisor != 0)
-                reduction -= static_cast<int>(history[p.xside][move.from][move.to] >> historyShift[p.xside]) /
+                reduction -= static_cast<int>(ordering.history[p.xside][move.from][move.to] >> ordering.historyShift[p.xside]) /
                              sp.lmrHistoryDivisor;
             if (!improving) reduction += sp.lmrNotImproving;
             // More for a move that has failed often here and in these lines, less for one that has cut.

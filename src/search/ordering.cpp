@@ -11,7 +11,6 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-constinit thread_local Move counterMove[7][128]{};
 constinit thread_local HistoryTables histories{};
 
 namespace {
@@ -27,7 +26,7 @@ Move* counterSlot() {
     if (p.undoCount < 1) return nullptr;
     const Move& last = p.undoStack[p.undoCount - 1].move;
     if (last.to == NoSquare) return nullptr;
-    return &counterMove[p.board[last.to].piece][last.to];
+    return &histories.counterMove[p.board[last.to].piece][last.to];
 }
 
 constexpr int square64(int square) { return (square >> 4) * 8 + (square & 7); }
@@ -87,8 +86,8 @@ void rescoreMoves() {
     const SearchParams& sp = searchParams;
     const Position& p = position;
     const Move* counter = sp.counterMoveScore != 0 ? counterSlot() : nullptr;
-    for (int i = moveListEnd[p.ply - 1]; i < moveListEnd[p.ply]; ++i) {
-        Move& move = moveStack[i];
+    for (int i = moveLists.end[p.ply - 1]; i < moveLists.end[p.ply]; ++i) {
+        Move& move = moveLists.moves[i];
         if (move.score >= HashMoveScore) continue;
         if (isCaptureKind(move.kind)) {
             // Among the captures that keep material, those that cut before come first; they stay above
@@ -105,7 +104,7 @@ void rescoreMoves() {
                    move.score < KillerScore - 5) {
             // The generator's score holds the old history count; the selective histories take its place,
             // beside its piece-square and threat terms, and stay below the counter move and the killers.
-            const int generated = move.score - static_cast<int>(history[p.side][move.from][move.to] >> historyShift[p.side]);
+            const int generated = move.score - static_cast<int>(ordering.history[p.side][move.from][move.to] >> ordering.historyShift[p.side]);
             move.score = std::min(generated + quietHistory(move) / sp.quietHistoryDivisor, KillerScore - 8);
         }
     }
@@ -133,7 +132,7 @@ void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedC
         const std::uint32_t loss = static_cast<std::uint32_t>(weight * weight);
         for (int i = 0; i < triedCount; ++i) {
             if (sameMove(tried[i], move)) continue;
-            std::uint32_t& count = history[position.side][tried[i].from][tried[i].to];
+            std::uint32_t& count = ordering.history[position.side][tried[i].from][tried[i].to];
             count -= std::min(count, loss);
         }
     }
@@ -142,63 +141,63 @@ void rewardQuietMove(const Move& move, int weight, const Move* tried, int triedC
 }
 
 void pickNextMove(int index) {
-    const int end = moveListEnd[position.ply];
+    const int end = moveLists.end[position.ply];
     int best = index;
-    int topScore = moveStack[index].score;
+    int topScore = moveLists.moves[index].score;
     // Written without a branch: whether a move beats the best so far cannot be foreseen.
     for (int i = index + 1; i < end; ++i) {
-        const int value = moveStack[i].score;
+        const int value = moveLists.moves[i].score;
         const bool better = value > topScore;  // ties stay with the earlier move
         best = better ? i : best;
         topScore = better ? value : topScore;
     }
     if (best != index) {
-        const Move picked = moveStack[best];
-        moveStack[best] = moveStack[index];
-        moveStack[index] = picked;
+        const Move picked = moveLists.moves[best];
+        moveLists.moves[best] = moveLists.moves[index];
+        moveLists.moves[index] = picked;
     }
 }
 
 void sortMoves() {
-    const int begin = moveListEnd[position.ply - 1];
-    const int end = moveListEnd[position.ply];
+    const int begin = moveLists.end[position.ply - 1];
+    const int end = moveLists.end[position.ply];
     for (int i = begin + 1; i < end; ++i) {
-        const Move move = moveStack[i];
+        const Move move = moveLists.moves[i];
         int j = i;
-        for (; j > begin && moveStack[j - 1].score < move.score; --j) moveStack[j] = moveStack[j - 1];
-        moveStack[j] = move;
+        for (; j > begin && moveLists.moves[j - 1].score < move.score; --j) moveLists.moves[j] = moveLists.moves[j - 1];
+        moveLists.moves[j] = move;
     }
 }
 
 void updateHistory(const Move& move, int weight) {
     const int side = position.side;
     const int ply = position.ply;
-    std::uint32_t& count = history[side][move.from][move.to];
+    std::uint32_t& count = ordering.history[side][move.from][move.to];
     count += static_cast<std::uint32_t>(weight * weight);
-    if ((count >> historyShift[side]) > 128) historyShift[side] += 1;
-    if (sameMove(move, killer1[ply])) return;
-    killer2[ply] = killer1[ply];
-    killer1[ply] = move;
+    if ((count >> ordering.historyShift[side]) > 128) ordering.historyShift[side] += 1;
+    if (sameMove(move, ordering.killer1[ply])) return;
+    ordering.killer2[ply] = ordering.killer1[ply];
+    ordering.killer1[ply] = move;
 }
 
 void ageHistory() {
     for (int side = White; side <= Black; ++side) {
-        const int shift = historyShift[side];
+        const int shift = ordering.historyShift[side];
         for (int from = 0; from < 128; ++from) {
             if (!onBoard(from)) continue;
             for (int to = 0; to < 128; ++to)
-                if (onBoard(to)) history[side][from][to] >>= shift;
+                if (onBoard(to)) ordering.history[side][from][to] >>= shift;
         }
-        historyShift[side] = 0;
+        ordering.historyShift[side] = 0;
     }
 }
 
 void clearHistory() {
-    std::memset(history, 0, sizeof history);
+    std::memset(ordering.history, 0, sizeof ordering.history);
     std::memset(&histories, 0, sizeof histories);
-    for (auto& row : counterMove)
+    for (auto& row : histories.counterMove)
         for (Move& slot : row) slot = EmptyMove;
-    historyShift[0] = historyShift[1] = 0;
+    ordering.historyShift[0] = ordering.historyShift[1] = 0;
 }
 
 void listMoves() {
@@ -207,8 +206,8 @@ void listMoves() {
     sortMoves();
     char text[MoveTextSize];
     for (int i = listBegin(); i < listEnd(); ++i) {
-        moveToText(moveStack[i], text);
-        std::printf(" %s %d\t", text, moveStack[i].score);
+        moveToText(moveLists.moves[i], text);
+        std::printf(" %s %d\t", text, moveLists.moves[i].score);
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -15,8 +15,8 @@ std::uint64_t perft(int depth) {
     generateMovesUnscored();
     std::uint64_t count = 0;
     const int ply = position.ply;
-    for (int i = moveListEnd[ply - 1]; i < moveListEnd[ply]; ++i) {
-        const Move& move = moveStack[i];
+    for (int i = moveLists.end[ply - 1]; i < moveLists.end[ply]; ++i) {
+        const Move& move = moveLists.moves[i];
         // The pre-test only saves work: every move it skips would be refused by makeMove.
         if (checked && !mayResolveCheck(move)) continue;
         if (!makeMove(move)) continue;

@@ -32,7 +32,7 @@ static const char* checkMark() {
     generateMoves();
     const int king = position.pieceList[position.side][0];
     for (int i = listBegin(); i < listEnd(); ++i) {
-        const Move& reply = moveStack[i];
+        const Move& reply = moveLists.moves[i];
         if (squareRelation[reply.to - king] == 0) continue;
         if (makeMove(reply)) {
             unmakeMove();
@@ -53,7 +53,7 @@ bool lineIsSound(const Move* line, int length, int score) {
     const int mate = matePlies(score);
     if (length < 1 || (mate >= 0 && length > mate)) return false;
     bool listed = false;
-    for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveStack[i], line[0]);
+    for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveLists.moves[i], line[0]);
     int made = 0;
     bool sound = listed && makeMove(line[0]);
     if (sound) made = 1;
@@ -72,7 +72,7 @@ void printPv(int depth, int score, bool coordinates) {
     assert(ply != 1 || lineIsSound(&pv.moves[1][1], pv.length[1] - 1, score));
     const Move move = pv.moves[1][ply];
     bool listed = false;
-    for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveStack[i], move);
+    for (int i = listBegin(); i < listEnd() && !listed; ++i) listed = sameMove(moveLists.moves[i], move);
     if (!listed) return;
     if (coordinates) {
         char text[MoveTextSize];

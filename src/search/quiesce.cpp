@@ -23,16 +23,16 @@ int quiesce(int alpha, int beta) {
     if ((stats.qnodes & rootState.pollMask) == rootState.pollMask && pollStop(false)) return 0;
 
     // 5-6. Transposition table; any stored depth will do here.
-    killer1[ply + 1].to = NoSquare;
-    killer2[ply + 1].to = NoSquare;
-    hashMove[ply].to = NoSquare;
+    ordering.killer1[ply + 1].to = NoSquare;
+    ordering.killer2[ply + 1].to = NoSquare;
+    ordering.hashMove[ply].to = NoSquare;
     if (TtEntry* entry = ttProbe()) {
-        hashMove[ply] = ttMove(*entry);
+        ordering.hashMove[ply] = ttMove(*entry);
         const int score = ttScore(*entry);
         const int bound = ttBound(*entry);
         // As in the search: a line of several is searched, not read back (see there).
         if (bound == ExactBound && (!rootState.severalLines || beta - alpha <= 1)) {
-            if (score > alpha && score < beta) extendPvFromHash(hashMove[ply]);
+            if (score > alpha && score < beta) extendPvFromHash(ordering.hashMove[ply]);
             ttRefresh(*entry);
             return score;
         }
@@ -41,7 +41,7 @@ int quiesce(int alpha, int beta) {
             return score;
         }
     }
-    Move bestMove = hashMove[ply];
+    Move bestMove = ordering.hashMove[ply];
     const bool checked = inCheck();
 
     // 8-9. Stand pat: in check there is none; far from the window the material balance will do.
@@ -75,9 +75,9 @@ int quiesce(int alpha, int beta) {
     int legal = 0;
     int bound = UpperBound;
     const SearchParams& sp = searchParams;
-    for (int index = moveListEnd[ply - 1]; index < moveListEnd[ply]; ++index) {
+    for (int index = moveLists.end[ply - 1]; index < moveLists.end[ply]; ++index) {
         pickNextMove(index);
-        const Move move = moveStack[index];
+        const Move move = moveLists.moves[index];
         if (checked && !mayResolveCheck(move)) continue;
         if (!checked) {
             // Castling is no capture; the horizon is where quiet moves stop.

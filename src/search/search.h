@@ -117,6 +117,7 @@ struct HistoryTables {
     std::int16_t continuation[12][64][12][64];
     std::int16_t capture[12][64][6];
     std::int32_t correction[2][CorrectionEntries];
+    Move counterMove[7][128];  // the reply that last refuted a move, by the piece that moved and its destination
 };
 // The index of a piece of `colour` and `type` arriving on the 0x88 square `to`, for the continuation table.
 constexpr int pieceTo(int colour, int type, int to) { return (colour * 6 + type) * 64 + (to >> 4) * 8 + (to & 7); }
@@ -146,8 +147,6 @@ extern constinit thread_local PvTable pv;
 extern constinit thread_local RootState rootState;
 extern constinit thread_local std::array<PlyRecord, MaxPly + 4> searchStack;
 extern constinit thread_local HistoryTables histories;
-// The reply that last refuted a move, by the piece that moved and its destination.
-extern constinit thread_local Move counterMove[7][128];
 // Every search stops at this many nodes (0: no cap): for harnesses that must never wait on a search.
 extern std::uint64_t searchNodeCap;
 

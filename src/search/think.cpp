@@ -75,12 +75,12 @@ void keepSearchMoves(const SearchRequest& request) {
     int kept = begin;
     for (int i = begin; i < listEnd(); ++i) {
         for (int k = 0; k < request.searchMoveCount; ++k) {
-            if (!sameMove(moveStack[i], request.searchMoves[static_cast<std::size_t>(k)])) continue;
-            moveStack[kept++] = moveStack[i];
+            if (!sameMove(moveLists.moves[i], request.searchMoves[static_cast<std::size_t>(k)])) continue;
+            moveLists.moves[kept++] = moveLists.moves[i];
             break;
         }
     }
-    if (kept > begin) moveListEnd[1] = kept;
+    if (kept > begin) moveLists.end[1] = kept;
 }
 
 // The first move of the root list that is in the list and that makeMove accepts: only such a move may
@@ -90,7 +90,7 @@ Move firstLegalRootMove(const Move& preferred) {
     const int end = listEnd();
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = begin; i < end; ++i) {
-            const Move move = moveStack[i];
+            const Move move = moveLists.moves[i];
             if (pass == 0 && !sameMove(move, preferred)) continue;
             if (!makeMove(move)) continue;
             unmakeMove();
@@ -129,12 +129,12 @@ void startThinking(ThinkState& t) {
     for (auto& row : pv.moves) row.fill(EmptyMove);
     for (int& length : pv.length) length = 0;
     pv.length[1] = 1;
-    hashMove[1].to = killer1[1].to = killer1[2].to = killer2[1].to = killer2[2].to = NoSquare;
+    ordering.hashMove[1].to = ordering.killer1[1].to = ordering.killer1[2].to = ordering.killer2[1].to = ordering.killer2[2].to = NoSquare;
 
     Move tableMove = EmptyMove;
     if (const TtEntry* entry = ttProbe()) {
         tableMove = ttMove(*entry);
-        hashMove[1] = tableMove;
+        ordering.hashMove[1] = tableMove;
         int score = entry->value;
         if (score > MateRange) score -= 1;
         else if (score < -MateRange) score += 1;
@@ -152,7 +152,7 @@ void startThinking(ThinkState& t) {
         } else {
             rootState.alpha = low;
             rootState.beta = high;
-            extendPvFromHash(hashMove[1]);
+            extendPvFromHash(ordering.hashMove[1]);
         }
     }
 
@@ -181,7 +181,7 @@ int searchRootMoves(ThinkState& t, int& legal, int& aboveAlpha) {
     const bool progress = !t.helper() && t.request->hooks.progress;
     const std::uint64_t passStart = allNodes();
     for (int i = begin; i < end; ++i) {
-        Move& move = moveStack[i];
+        Move& move = moveLists.moves[i];
         rootState.moveNumber = i - begin + 1;
         if (wantText) moveToText(move, rootState.moveText);
         if (progress) {
@@ -330,7 +330,7 @@ After afterRaisedAlpha(ThinkState& t, int best, int legal, int aboveAlpha) {
     t.result = t.currentBest;
     t.result.score = best;
     for (int i = listBegin(); i < listEnd(); ++i)
-        if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
+        if (sameMove(moveLists.moves[i], t.currentBest)) moveLists.moves[i].score = 1000000;
     t.bestScore = best;
     sortMoves();
 
@@ -413,17 +413,17 @@ int searchLines(ThinkState& t, int wanted) {
     const int end = listEnd();
     int found = 0;
     for (int k = 0; k < wanted && begin + k < end; ++k) {
-        moveListEnd[0] = begin + k;  // the moves before place k are lines already
+        moveLists.end[0] = begin + k;  // the moves before place k are lines already
         rootState.alpha = -Infinity;
         rootState.beta = Infinity;
         int legal = 0;
         int aboveAlpha = 0;
         const int best = searchRootMoves(t, legal, aboveAlpha);
-        moveListEnd[0] = begin;
+        moveLists.end[0] = begin;
         if (rootState.stop || legal == 0) break;
         for (int i = begin + k; i < end; ++i) {
-            if (!sameMove(moveStack[i], t.currentBest)) continue;
-            std::swap(moveStack[i], moveStack[begin + k]);
+            if (!sameMove(moveLists.moves[i], t.currentBest)) continue;
+            std::swap(moveLists.moves[i], moveLists.moves[begin + k]);
             break;
         }
         Line& line = lines[static_cast<std::size_t>(k)];
@@ -447,10 +447,10 @@ void orderLines(int found) {
     for (std::size_t k = 1; k < static_cast<std::size_t>(found); ++k) {
         for (std::size_t j = k; j > 0 && lines[j].score > lines[j - 1].score; --j) {
             std::swap(lines[j], lines[j - 1]);
-            std::swap(moveStack[begin + static_cast<int>(j)], moveStack[begin + static_cast<int>(j) - 1]);
+            std::swap(moveLists.moves[begin + static_cast<int>(j)], moveLists.moves[begin + static_cast<int>(j) - 1]);
         }
     }
-    for (int k = 0; k < found; ++k) moveStack[begin + k].score = 1000000 - k;
+    for (int k = 0; k < found; ++k) moveLists.moves[begin + k].score = 1000000 - k;
     sortMoves();
 }
 
@@ -470,7 +470,7 @@ Move thinkLines(ThinkState& t) {
             none.to = NoSquare;
             return none;
         }
-        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        for (int i = begin; i < end; ++i) moveLists.moves[i].score = -Infinity;
         const int found = searchLines(t, request.lines);
         if (found == 0) {
             if (rootState.stop) break;
@@ -480,7 +480,7 @@ Move thinkLines(ThinkState& t) {
         }
         orderLines(found);
         t.elapsed = clockElapsed();
-        t.result = moveStack[begin];
+        t.result = moveLists.moves[begin];
         t.result.score = t.bestScore = lines[0].score;
         if (request.hooks.lineReport != nullptr) {
             for (int k = 0; k < found; ++k) {
@@ -529,7 +529,7 @@ void helperThink(int id) {
         const int begin = listBegin();
         const int end = listEnd();
         if (begin == end) return;
-        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        for (int i = begin; i < end; ++i) moveLists.moves[i].score = -Infinity;
         int legal = 0;
         int aboveAlpha = 0;
         const int best = searchRootMoves(t, legal, aboveAlpha);
@@ -543,7 +543,7 @@ void helperThink(int id) {
             continue;
         }
         for (int i = begin; i < end; ++i)
-            if (sameMove(moveStack[i], t.currentBest)) moveStack[i].score = 1000000;
+            if (sameMove(moveLists.moves[i], t.currentBest)) moveLists.moves[i].score = 1000000;
         sortMoves();
         rootState.alpha = std::max(best - window, -Infinity);
         rootState.beta = std::min(best + window, Infinity);
@@ -577,7 +577,7 @@ SearchResult think(const SearchRequest& request) {
         if (rootState.iteration > t.maxDepth) break;
         const int begin = listBegin();
         const int end = listEnd();
-        for (int i = begin; i < end; ++i) moveStack[i].score = -Infinity;
+        for (int i = begin; i < end; ++i) moveLists.moves[i].score = -Infinity;
         if (begin == end || t.result.to == NoSquare) {
             Move none = t.result;
             none.to = NoSquare;

@@ -31,7 +31,7 @@ inline bool findMove(const char* text, Move& found) {
     const int from = sq(text);
     const int to = sq(text + 2);
     for (int i = listBegin(); i < listEnd(); ++i) {
-        const Move& move = moveStack[i];
+        const Move& move = moveLists.moves[i];
         if (move.from != from || move.to != to) continue;
         if (isPromotionKind(move.kind)) {
             const char letter = text[4];

@@ -160,7 +160,7 @@ TEST_F(NotationTest, Chess960CastlingIsTheKingTakingItsOwnRook) {
         generateMoves();
         Move castling = EmptyMove;
         for (int i = listBegin(); i < listEnd(); ++i) {
-            const Move& m = moveStack[i];
+            const Move& m = moveLists.moves[i];
             if (m.from == sq(c.move) && m.to == sq(c.move + 2) && (m.kind == CastleKingSide || m.kind == CastleQueenSide))
                 castling = m;
         }

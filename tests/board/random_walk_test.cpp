@@ -123,7 +123,7 @@ void walk(const std::string& fen, unsigned seed, WalkCounts& counts) {
             Move bogus = EmptyMove;
             const int choice = static_cast<int>(rng() % 3);
             if (choice == 0 && count > 0) {
-                bogus = moveStack[begin + static_cast<int>(rng() % count)];
+                bogus = moveLists.moves[begin + static_cast<int>(rng() % count)];
                 bogus.kind = NoMoveKind;
             } else {
                 int from = static_cast<int>(rng() % 128);
@@ -145,12 +145,12 @@ void walk(const std::string& fen, unsigned seed, WalkCounts& counts) {
         // Half the time a rarer kind (en passant, castling, promotion) is preferred when one is listed.
         std::vector<int> rare;
         for (int i = begin; i < begin + count; ++i) {
-            const int kind = moveStack[i].kind;
+            const int kind = moveLists.moves[i].kind;
             if (kind != Capture && kind != Quiet && kind != PawnPush && kind != PawnDoublePush) rare.push_back(i);
         }
         const bool preferRare = !rare.empty() && rng() % 2 == 0;
-        const Move move = preferRare ? moveStack[rare[rng() % rare.size()]]
-                                     : moveStack[begin + static_cast<int>(rng() % count)];
+        const Move move = preferRare ? moveLists.moves[rare[rng() % rare.size()]]
+                                     : moveLists.moves[begin + static_cast<int>(rng() % count)];
         frames.push_back({position, false});
         if (!makeMove(move)) {
             ++counts.refused;

@@ -85,7 +85,7 @@ TEST(CommandWalk, TakeBacksAfterASideChangeGiveTruePositions) {
         // And the position plays on: a legal move and its take-back.
         generateMoves();
         bool moved = false;
-        for (int i = listBegin(); i < listEnd() && !moved; ++i) moved = makeMove(moveStack[i]);
+        for (int i = listBegin(); i < listEnd() && !moved; ++i) moved = makeMove(moveLists.moves[i]);
         ASSERT_TRUE(moved);
         unmakeMove();
         expectSound("after a move and its take-back");
@@ -132,7 +132,7 @@ std::string typedMove(std::mt19937& random) {
         return text;
     }
     char text[MoveTextSize];
-    coordinateText(moveStack[listBegin() + static_cast<int>(random() % count)], text);
+    coordinateText(moveLists.moves[listBegin() + static_cast<int>(random() % count)], text);
     std::string move = text;
     if (move.size() == 5) {
         const unsigned choice = random() % 4;

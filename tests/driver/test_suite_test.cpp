@@ -96,10 +96,10 @@ TEST(TestSuiteLines, TacticalSuiteHoldsLegalPositionsAndMoves) {
             begin = end + 1;
             int matches = 0;
             for (int i = listBegin(); i < listEnd(); ++i) {
-                if (!isExpectedMove(moveStack[i], bm.c_str())) continue;
+                if (!isExpectedMove(moveLists.moves[i], bm.c_str())) continue;
                 matches += 1;
                 char text[MoveTextSize];
-                ASSERT_TRUE(standardMoveText(moveStack[i], text, true));
+                ASSERT_TRUE(standardMoveText(moveLists.moves[i], text, true));
                 EXPECT_EQ(bm, text) << "the check mark as standard notation writes it";
             }
             EXPECT_EQ(matches, 1) << bm;

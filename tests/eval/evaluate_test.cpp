@@ -80,7 +80,7 @@ std::vector<std::string> symmetryPositions() {
             int bestValue = 0;
             Move best = EmptyMove;
             for (int i = listBegin(); i < listEnd(); ++i) {
-                const Move move = moveStack[i];
+                const Move move = moveLists.moves[i];
                 if (!makeMove(move)) continue;
                 const int value = -evaluate();
                 unmakeMove();

@@ -55,9 +55,9 @@ void walk(const char* fen, unsigned seed, WalkCounts& counts) {
             std::vector<Move> rare;
             std::vector<Move> all;
             for (int i = listBegin(); i < listEnd(); ++i) {
-                all.push_back(moveStack[i]);
-                const int kind = moveStack[i].kind;
-                if (kind != Quiet && kind != PawnPush && kind != PawnDoublePush) rare.push_back(moveStack[i]);
+                all.push_back(moveLists.moves[i]);
+                const int kind = moveLists.moves[i].kind;
+                if (kind != Quiet && kind != PawnPush && kind != PawnDoublePush) rare.push_back(moveLists.moves[i]);
             }
             if (all.empty()) continue;
             const std::vector<Move>& pool = !rare.empty() && rng() % 2 == 0 ? rare : all;
@@ -115,7 +115,7 @@ TEST_F(NetworkTest, LazyAccumulatorsEqualAFreshCountAlongRandomWalks) {
 TEST_F(NetworkTest, ANewNetworkStartsFromFreshAccumulators) {
     setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     generateMoves();
-    const Move move = moveStack[listBegin()];
+    const Move move = moveLists.moves[listBegin()];
     ASSERT_NO_FATAL_FAILURE(useNetwork(noiseNetwork(64, CReLU, 51, 300, 100)));
     networkEvaluate();
     ASSERT_TRUE(makeMove(move));

@@ -44,8 +44,8 @@ std::uint64_t countLeaves(int depth) {
     generateMovesUnscored();
     std::uint64_t count = 0;
     const int ply = position.ply;
-    for (int i = moveListEnd[ply - 1]; i < moveListEnd[ply]; ++i) {
-        if (!makeMove(moveStack[i])) continue;
+    for (int i = moveLists.end[ply - 1]; i < moveLists.end[ply]; ++i) {
+        if (!makeMove(moveLists.moves[i])) continue;
         count += countLeaves(depth - 1);
         unmakeMove();
     }

@@ -483,8 +483,8 @@ TEST_F(GenerateTest, UnscoredListHoldsTheSameMovesInTheSameOrder) {
         generateMoves();
         const std::vector<Move> scored = currentList();
         ASSERT_FALSE(scored.empty());
-        hashMove[position.ply] = scored.back();
-        killer1[position.ply] = scored.front();
+        ordering.hashMove[position.ply] = scored.back();
+        ordering.killer1[position.ply] = scored.front();
         generateMoves();
         const std::vector<Move> ordered = currentList();
         generateMovesUnscored();

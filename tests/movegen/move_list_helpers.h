@@ -27,7 +27,7 @@ inline Move moveOf(int from, int to, int kind) {
 inline Move moveOf(const char* from, const char* to, int kind) { return moveOf(sq(from), sq(to), kind); }
 
 inline std::vector<Move> currentList() {
-    return std::vector<Move>(moveStack.begin() + listBegin(), moveStack.begin() + listEnd());
+    return std::vector<Move>(moveLists.moves.begin() + listBegin(), moveLists.moves.begin() + listEnd());
 }
 
 // Null when the list does not hold the move (squares and kind).
@@ -71,9 +71,9 @@ inline int squareGain(int from, int to) {
 
 // Hash-move and killer slots empty, history cleared: addMove then scores by the generators' values alone.
 inline void clearOrderingSlots() {
-    hashMove.fill(EmptyMove);
-    killer1.fill(EmptyMove);
-    killer2.fill(EmptyMove);
+    ordering.hashMove.fill(EmptyMove);
+    ordering.killer1.fill(EmptyMove);
+    ordering.killer2.fill(EmptyMove);
     clearHistory();
 }
 

@@ -24,7 +24,7 @@ static int scoreOf(const Move& wanted) {
 TEST(MoveStackSlots, HashAndKillerSlotsHoldTheEmptyMove) {
     for (int ply = 0; ply < MaxListPly; ++ply) {
         SCOPED_TRACE(ply);
-        for (const Move* slot : {&hashMove[ply], &killer1[ply], &killer2[ply]}) {
+        for (const Move* slot : {&ordering.hashMove[ply], &ordering.killer1[ply], &ordering.killer2[ply]}) {
             EXPECT_EQ(slot->from, NoSquare);
             EXPECT_EQ(slot->to, NoSquare);
             EXPECT_EQ(slot->kind, NoMoveKind);
@@ -35,8 +35,8 @@ TEST(MoveStackSlots, HashAndKillerSlotsHoldTheEmptyMove) {
 TEST_F(MoveStackTest, HashMoveMatchesOnlyItsExactKind) {
     setPosition("7k/3P4/8/8/8/8/8/K7 w - -");
     const int gain = squareGain(sq("d7"), sq("d8"));
-    hashMove[1] = moveOf("d7", "d8", PromoteKnight);
-    hashMove[2] = moveOf("d7", "d8", PromoteQueen);  // another ply's slot is not read
+    ordering.hashMove[1] = moveOf("d7", "d8", PromoteKnight);
+    ordering.hashMove[2] = moveOf("d7", "d8", PromoteQueen);  // another ply's slot is not read
     generateMoves();
     EXPECT_EQ(scoreOf(moveOf("d7", "d8", PromoteKnight)), 1000000);
     EXPECT_EQ(scoreOf(moveOf("d7", "d8", PromoteQueen)), 875 + gain);
@@ -45,7 +45,7 @@ TEST_F(MoveStackTest, HashMoveMatchesOnlyItsExactKind) {
 
     // A capture as hash move: the million replaces its capture score.
     setPosition("4k3/8/8/8/8/2r5/8/1N2K3 w - -");
-    hashMove[1] = moveOf("b1", "c3", Capture);
+    ordering.hashMove[1] = moveOf("b1", "c3", Capture);
     generateMoves();
     EXPECT_EQ(scoreOf(moveOf("b1", "c3", Capture)), 1000000);
 }
@@ -70,9 +70,9 @@ TEST_F(MoveStackTest, KillersScore145And140AfterTheHashMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.hash) + " " + describe(c.first) + " " + describe(c.second));
         setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-        hashMove[1] = c.hash;
-        killer1[1] = c.first;
-        killer2[1] = c.second;
+        ordering.hashMove[1] = c.hash;
+        ordering.killer1[1] = c.first;
+        ordering.killer2[1] = c.second;
         generateMoves();
         EXPECT_EQ(scoreOf(f3), c.f3Score ? c.f3Score : 2 + squareGain(f3.from, f3.to));
         EXPECT_EQ(scoreOf(c3), c.c3Score ? c.c3Score : 2 + squareGain(c3.from, c3.to));
@@ -80,7 +80,7 @@ TEST_F(MoveStackTest, KillersScore145And140AfterTheHashMove) {
     }
     // A capture that is a killer scores as a killer.
     setPosition("4k3/8/8/8/8/2r5/8/1N2K3 w - -");
-    killer1[1] = moveOf("b1", "c3", Capture);
+    ordering.killer1[1] = moveOf("b1", "c3", Capture);
     generateMoves();
     EXPECT_EQ(scoreOf(moveOf("b1", "c3", Capture)), 145);
 }
@@ -89,10 +89,10 @@ TEST_F(MoveStackTest, KillersOfTheCurrentPlyOnly) {
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     ASSERT_TRUE(makeMove(moveOf("e2", "e4", PawnDoublePush)));
     const Move f6 = moveOf("g8", "f6", Quiet);
-    killer1[1] = f6;
+    ordering.killer1[1] = f6;
     generateMoves();
     EXPECT_EQ(scoreOf(f6), 2 + squareGain(f6.from, f6.to));
-    killer1[2] = f6;
+    ordering.killer1[2] = f6;
     generateMoves();
     EXPECT_EQ(scoreOf(f6), 145);
 }
@@ -123,10 +123,10 @@ TEST_F(MoveStackTest, HistoryFromTheMoversHalfShiftedAsUnsigned) {
         SCOPED_TRACE(describe(c.move));
         setPosition(c.fen);
         const int side = position.side;
-        history[side][c.move.from][c.move.to] = c.own;
-        history[side ^ 1][c.move.from][c.move.to] = c.other;
-        historyShift[side] = c.shift;
-        historyShift[side ^ 1] = 1;
+        ordering.history[side][c.move.from][c.move.to] = c.own;
+        ordering.history[side ^ 1][c.move.from][c.move.to] = c.other;
+        ordering.historyShift[side] = c.shift;
+        ordering.historyShift[side ^ 1] = 1;
         generateMoves();
         EXPECT_EQ(scoreOf(c.move), c.base + c.term + squareGain(c.move.from, c.move.to));
     }
@@ -134,7 +134,7 @@ TEST_F(MoveStackTest, HistoryFromTheMoversHalfShiftedAsUnsigned) {
 
 TEST_F(MoveStackTest, CapturingKindsGetNeitherHistoryNorSquareGain) {
     setPosition("r3k3/1P6/2n5/3Pp3/8/8/8/4K3 w - e6");
-    for (auto& fromRow : history[White])
+    for (auto& fromRow : ordering.history[White])
         for (std::uint32_t& entry : fromRow) entry = 1000;
     generateMoves();
     struct Case {
@@ -165,8 +165,8 @@ TEST_F(MoveStackTest, AddMoveAppendsToTheCurrentPly) {
     addMove(sq("g1"), sq("f3"), Quiet, 2);
     addMove(sq("b1"), sq("c3"), Capture, 77);
     ASSERT_EQ(listEnd(), listBegin() + 2);
-    const Move first = moveStack[listBegin()];
-    const Move second = moveStack[listBegin() + 1];
+    const Move first = moveLists.moves[listBegin()];
+    const Move second = moveLists.moves[listBegin() + 1];
     EXPECT_TRUE(sameMove(first, moveOf("g1", "f3", Quiet)));
     EXPECT_EQ(first.score, 2 + squareGain(sq("g1"), sq("f3")));
     EXPECT_TRUE(sameMove(second, moveOf("b1", "c3", Capture)));
@@ -178,16 +178,16 @@ TEST_F(MoveStackTest, AListIsEmptyWhenItsEndsMeet) {
     setPosition("K7/8/1q6/8/8/8/8/7k w - -");
     generateMoves();
     EXPECT_EQ(listBegin(), 0);
-    EXPECT_EQ(moveListEnd[1], moveListEnd[0]);
+    EXPECT_EQ(moveLists.end[1], moveLists.end[0]);
     EXPECT_TRUE(currentList().empty());
 
     // Beginning a list again empties a full one.
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     ASSERT_EQ(listEnd() - listBegin(), 20);
     beginMoveList();
-    EXPECT_EQ(moveListEnd[1], moveListEnd[0]);
+    EXPECT_EQ(moveLists.end[1], moveLists.end[0]);
     gencap();
-    EXPECT_EQ(moveListEnd[1], moveListEnd[0]);
+    EXPECT_EQ(moveLists.end[1], moveLists.end[0]);
 }
 
 TEST_F(MoveStackTest, DeeperPliesListAfterTheirParents) {
@@ -199,7 +199,7 @@ TEST_F(MoveStackTest, DeeperPliesListAfterTheirParents) {
     generateMoves();
     EXPECT_EQ(listBegin(), 20);
     EXPECT_EQ(listEnd(), 40);
-    EXPECT_EQ(moveStack[20].from, sq("a7"));
+    EXPECT_EQ(moveLists.moves[20].from, sq("a7"));
     ASSERT_TRUE(makeMove(moveOf("e7", "e5", PawnDoublePush)));
     generateMoves();
     EXPECT_EQ(listBegin(), 40);
@@ -215,19 +215,19 @@ TEST_F(MoveStackTest, DeeperPliesListAfterTheirParents) {
 }
 
 TEST_F(MoveStackTest, SetUpStartsTheRootListAtTheBottom) {
-    moveListEnd[0] = 123;
+    moveLists.end[0] = 123;
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    EXPECT_EQ(moveListEnd[0], 0);
+    EXPECT_EQ(moveLists.end[0], 0);
     EXPECT_EQ(listBegin(), 0);
     EXPECT_EQ(listEnd(), 20);
-    moveListEnd[0] = 55;
+    moveLists.end[0] = 55;
     resetMoveStack();
-    EXPECT_EQ(moveListEnd[0], 0);
+    EXPECT_EQ(moveLists.end[0], 0);
 }
 
 // The richest known position, its list stacked at every ply the slots serve, stays inside the stack.
 TEST_F(MoveStackTest, EveryPlyHoldsTheRichestList) {
-    EXPECT_EQ(moveStack.size(), static_cast<std::size_t>(MaxListPly) * MaxPlyMoves);
+    EXPECT_EQ(moveLists.moves.size(), static_cast<std::size_t>(MaxListPly) * MaxPlyMoves);
     setPosition("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -");
     const int count = listEnd() - listBegin();
     EXPECT_GE(count, 218);
@@ -235,9 +235,9 @@ TEST_F(MoveStackTest, EveryPlyHoldsTheRichestList) {
     for (int ply = 2; ply < MaxListPly; ++ply) {
         position.ply = ply;
         generateMoves();
-        ASSERT_EQ(listBegin(), moveListEnd[ply - 1]);
+        ASSERT_EQ(listBegin(), moveLists.end[ply - 1]);
         ASSERT_EQ(listEnd() - listBegin(), count);
-        ASSERT_LE(listEnd(), static_cast<int>(moveStack.size()));
+        ASSERT_LE(listEnd(), static_cast<int>(moveLists.moves.size()));
     }
     position.ply = 1;
     setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");

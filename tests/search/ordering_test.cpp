@@ -15,7 +15,7 @@ void layList(std::initializer_list<int> scores) {
     beginMoveList();
     int n = 0;
     for (int score : scores) {
-        moveStack[moveListEnd[position.ply]++] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n + 1),
+        moveLists.moves[moveLists.end[position.ply]++] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n + 1),
                                                    Quiet, score};
         ++n;
     }
@@ -23,7 +23,7 @@ void layList(std::initializer_list<int> scores) {
 
 std::vector<int> order() {
     std::vector<int> from;
-    for (int i = listBegin(); i < listEnd(); ++i) from.push_back(moveStack[i].from);
+    for (int i = listBegin(); i < listEnd(); ++i) from.push_back(moveLists.moves[i].from);
     return from;
 }
 
@@ -45,20 +45,20 @@ TEST_F(OrderingTest, PickingAndSortingKeepTiesInListOrder) {
 
 TEST_F(OrderingTest, HistoryGrowsByTheSquareOfTheWeightAndShiftsWhenLarge) {
     const Move move = {100, 68, PawnDoublePush, 0};
-    history[White][100][68] = 296;
-    historyShift[White] = 1;
+    ordering.history[White][100][68] = 296;
+    ordering.historyShift[White] = 1;
     updateHistory(move, 2);  // 300 >> 1 = 150 > 128
-    EXPECT_EQ(history[White][100][68], 300u);
-    EXPECT_EQ(historyShift[White], 2);
-    EXPECT_EQ(historyShift[Black], 0);
+    EXPECT_EQ(ordering.history[White][100][68], 300u);
+    EXPECT_EQ(ordering.historyShift[White], 2);
+    EXPECT_EQ(ordering.historyShift[Black], 0);
 
-    history[Black][20][52] = 1000;
-    historyShift[Black] = 3;
+    ordering.history[Black][20][52] = 1000;
+    ordering.historyShift[Black] = 3;
     ageHistory();
-    EXPECT_EQ(history[Black][20][52], 125u);
-    EXPECT_EQ(history[White][100][68], 75u);
-    EXPECT_EQ(historyShift[White], 0);
-    EXPECT_EQ(historyShift[Black], 0);
+    EXPECT_EQ(ordering.history[Black][20][52], 125u);
+    EXPECT_EQ(ordering.history[White][100][68], 75u);
+    EXPECT_EQ(ordering.historyShift[White], 0);
+    EXPECT_EQ(ordering.historyShift[Black], 0);
 }
 
 TEST_F(OrderingTest, KillersKeepTheTwoLatestCutoffMoves) {
@@ -68,14 +68,14 @@ TEST_F(OrderingTest, KillersKeepTheTwoLatestCutoffMoves) {
     const Move c = {5, 6, Quiet, 0};
     updateHistory(a, 1);
     updateHistory(b, 1);
-    EXPECT_TRUE(sameMove(killer1[ply], b));
-    EXPECT_TRUE(sameMove(killer2[ply], a));
+    EXPECT_TRUE(sameMove(ordering.killer1[ply], b));
+    EXPECT_TRUE(sameMove(ordering.killer2[ply], a));
     updateHistory(b, 1);  // already the first killer: nothing moves
-    EXPECT_TRUE(sameMove(killer1[ply], b));
-    EXPECT_TRUE(sameMove(killer2[ply], a));
+    EXPECT_TRUE(sameMove(ordering.killer1[ply], b));
+    EXPECT_TRUE(sameMove(ordering.killer2[ply], a));
     updateHistory(c, 1);
-    EXPECT_TRUE(sameMove(killer1[ply], c));
-    EXPECT_TRUE(sameMove(killer2[ply], b));
+    EXPECT_TRUE(sameMove(ordering.killer1[ply], c));
+    EXPECT_TRUE(sameMove(ordering.killer2[ply], b));
 }
 
 TEST_F(OrderingTest, ListPrintsTheSortedMovesAndOnlyLegalOnesInCheck) {
@@ -126,16 +126,16 @@ TEST_F(OrderingTest, SelectiveHistoriesLearnFromCutsWithinTheirBound) {
     EXPECT_LT(quietHistory(cut), HistoryMax + 1);
     searchStack[1].moved = pieceTo(White, Pawn, sq("e4"));
 
-    killer1[2] = killer2[2] = counterMove[Pawn][sq("e4")] = EmptyMove;
+    ordering.killer1[2] = ordering.killer2[2] = histories.counterMove[Pawn][sq("e4")] = EmptyMove;
     generateMoves();
     rescoreMoves();
     sortMoves();
     int firstQuiet = -1;
     for (int i = listBegin(); i < listEnd() && firstQuiet < 0; ++i)
-        if (!isCaptureKind(moveStack[i].kind)) firstQuiet = i;
+        if (!isCaptureKind(moveLists.moves[i].kind)) firstQuiet = i;
     ASSERT_GE(firstQuiet, 0);
-    EXPECT_TRUE(sameMove(moveStack[firstQuiet], cut)) << coordinates(moveStack[firstQuiet]);
-    EXPECT_LT(moveStack[firstQuiet].score, 140);  // still below the killers
+    EXPECT_TRUE(sameMove(moveLists.moves[firstQuiet], cut)) << coordinates(moveLists.moves[firstQuiet]);
+    EXPECT_LT(moveLists.moves[firstQuiet].score, 140);  // still below the killers
     useClassicSearch(true);
 }
 

@@ -55,7 +55,7 @@ inline Move listedMove(const char* text) {
 inline bool isLegalHere(const Move& move) {
     generateMoves();
     bool listed = false;
-    for (int i = listBegin(); i < listEnd(); ++i) listed = listed || sameMove(moveStack[i], move);
+    for (int i = listBegin(); i < listEnd(); ++i) listed = listed || sameMove(moveLists.moves[i], move);
     if (!listed || !makeMove(move)) return false;
     unmakeMove();
     return true;

@@ -140,22 +140,22 @@ TEST_F(SelectiveTest, ACutRewardsItsMoveAndPenalisesTheQuietMovesBeforeIt) {
     const Move cut = listedMove("g8f6");
     const Move tried[] = {listedMove("a7a6"), listedMove("b7b6")};
     ASSERT_NE(cut.to, NoSquare);
-    history[Black][tried[0].from][tried[0].to] = 50;
-    history[Black][tried[1].from][tried[1].to] = 3;
-    const std::uint32_t before = history[Black][cut.from][cut.to];
+    ordering.history[Black][tried[0].from][tried[0].to] = 50;
+    ordering.history[Black][tried[1].from][tried[1].to] = 3;
+    const std::uint32_t before = ordering.history[Black][cut.from][cut.to];
 
     rewardQuietMove(cut, 3, tried, 2, 2);
-    EXPECT_EQ(history[Black][cut.from][cut.to], before + 9);
-    EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);
-    EXPECT_EQ(history[Black][tried[1].from][tried[1].to], 0u);
-    EXPECT_TRUE(sameMove(killer1[position.ply], cut));
-    EXPECT_TRUE(sameMove(counterMove[Pawn][sq("e4")], cut));
+    EXPECT_EQ(ordering.history[Black][cut.from][cut.to], before + 9);
+    EXPECT_EQ(ordering.history[Black][tried[0].from][tried[0].to], 41u);
+    EXPECT_EQ(ordering.history[Black][tried[1].from][tried[1].to], 0u);
+    EXPECT_TRUE(sameMove(ordering.killer1[position.ply], cut));
+    EXPECT_TRUE(sameMove(histories.counterMove[Pawn][sq("e4")], cut));
 
     searchParams.historyMalus = 0;
     searchParams.counterMoveScore = 0;
-    counterMove[Pawn][cut.to] = EmptyMove;
+    histories.counterMove[Pawn][cut.to] = EmptyMove;
     rewardQuietMove(cut, 3, tried, 2, 2);
-    EXPECT_EQ(history[Black][tried[0].from][tried[0].to], 41u);  // switched off, nothing else changes
+    EXPECT_EQ(ordering.history[Black][tried[0].from][tried[0].to], 41u);  // switched off, nothing else changes
 }
 
 // A fresh list rescored: the queen's capture of a defended pawn drops below the killers, an even trade
@@ -167,16 +167,16 @@ TEST_F(SelectiveTest, LosingCapturesGoBelowTheKillersAndTheCounterMoveRises) {
     const Move even = listedMove("c3d1");
     const Move counter = listedMove("e8f7");
     ASSERT_NE(losing.to, NoSquare);
-    counterMove[Pawn][sq("e3")] = counter;  // the last move went to e3
+    histories.counterMove[Pawn][sq("e3")] = counter;  // the last move went to e3
 
     generateMoves();
     int evenBefore = 0;
     for (int i = listBegin(); i < listEnd(); ++i)
-        if (sameMove(moveStack[i], even)) evenBefore = moveStack[i].score;
+        if (sameMove(moveLists.moves[i], even)) evenBefore = moveLists.moves[i].score;
     rescoreMoves();
     int seen = 0;
     for (int i = listBegin(); i < listEnd(); ++i) {
-        const Move& move = moveStack[i];
+        const Move& move = moveLists.moves[i];
         if (sameMove(move, losing)) {
             EXPECT_GE(move.score, 1);
             EXPECT_LT(move.score, 140);

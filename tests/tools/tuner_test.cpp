@@ -30,13 +30,13 @@ std::vector<std::string> randomPositions(int count) {
         const int plies = 10 + static_cast<int>(next() % 50);
         for (int ply = 0; ply < plies; ++ply) {
             position.ply = 1;
-            moveListEnd[0] = 0;
+            moveLists.end[0] = 0;
             generateMoves();
             std::vector<Move> legal;
             for (int i = listBegin(); i < listEnd(); ++i) {
-                if (!makeMove(moveStack[i])) continue;
+                if (!makeMove(moveLists.moves[i])) continue;
                 unmakeMove();
-                legal.push_back(moveStack[i]);
+                legal.push_back(moveLists.moves[i]);
             }
             if (legal.empty()) break;
             makeMove(legal[next() % legal.size()]);
