@@ -40,7 +40,7 @@ void runSuiteLine(const std::string& suiteLine) {
     isExpectedMove(move, line.expected.c_str());
     // The comparison, for every move of the list: legal or not, the field decides without harm.
     generateMoves();
-    for (int i = listBegin(); i < listEnd(); ++i) isExpectedMove(moveStack[i], line.expected.c_str());
+    for (int i = listBegin(); i < listEnd(); ++i) isExpectedMove(moveLists.moves[i], line.expected.c_str());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void walkRootMoves() {
     const std::uint64_t key = position.hashKey;
     generateMoves();
     for (int i = listBegin(); i < listEnd(); ++i) {
-        const Move move = moveStack[i];
+        const Move move = moveLists.moves[i];
         char text[MoveTextSize];
         coordinateText(move, text);
         Move read = EmptyMove;

@@ -102,8 +102,7 @@ void checkAccepted() {
     // A short search with the network as the evaluation, where the accumulators follow the moves; fewer
     // nodes for a larger network, whose every accumulator the assertions count again from the board.
     setNetworkEnabled(true);
-    nodeLimit = static_cast<std::uint64_t>(std::max(64, 16 * 1024 / network.hidden));
-    pollMask = 63;
+    searchNodeCap = static_cast<std::uint64_t>(std::max(64, 16 * 1024 / network.hidden));  // the poll follows it
     for (const char* fen : {positions[1], positions[3]}) {
         setupPosition(fen);
         fixedDepthSearch(3);
