@@ -129,8 +129,8 @@ extern bool startupLineOpen;
 // -- the strength limit (strength.cpp) ------------------------------------------------------------------------
 
 // The Elo range of UCI_Elo; its top is the default.
-constexpr int StrengthMinElo = 1000;
-constexpr int StrengthMaxElo = 2600;
+constexpr int StrengthMinElo = 1200;
+constexpr int StrengthMaxElo = 2750;
 
 // How the engine plays at one UCI_Elo: a node limit per move, the lines it weighs, the temperature of its
 // choice among them, the most a chosen line may score below the best, and the plies of the game it takes

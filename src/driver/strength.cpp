@@ -30,13 +30,14 @@ struct LevelRow {
     int elo;
     StrengthLevel level;
 };
-// Elo, {nodes, lines, temperature, largest loss, book plies}.
+// Elo, {nodes, lines, temperature, largest loss, book plies}. Each row is a level as it was played in
+// 40 games or more at 40 moves in a minute, its Elo within 150 of what those games measured, in order.
 constexpr LevelRow levelRows[] = {
-    {1000, {200, 4, 200, 700, 0}},
-    {1400, {800, 4, 90, 350, 2}},
-    {1800, {40000, 4, 18, 80, 8}},
-    {2200, {250000, 3, 8, 30, 16}},
-    {2600, {2000000, 2, 3, 10, 40}},
+    {1200, {800, 4, 90, 350, 2}},
+    {1450, {5999, 4, 53, 211, 5}},
+    {1850, {40000, 4, 18, 80, 8}},
+    {2000, {250000, 3, 8, 30, 16}},
+    {2750, {2000000, 2, 3, 10, 40}},
 };
 static_assert(levelRows[0].elo == StrengthMinElo && std::end(levelRows)[-1].elo == StrengthMaxElo);
 

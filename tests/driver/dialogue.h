@@ -21,7 +21,7 @@ inline const std::string xboardFeatures =
     "feature variants=\"normal,fischerandom\"\nfeature option=\"Classic -check 0\"\nfeature option=\"UseNNUE -check 1\"\n"
     "feature option=\"EvalFile -string <default>\"\nfeature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"Clear Hash -button\"\nfeature option=\"Log File -string <empty>\"\n"
-    "feature option=\"UCI_LimitStrength -check 0\"\nfeature option=\"UCI_Elo -spin 2600 1000 2600\"\nfeature done=1\n";
+    "feature option=\"UCI_LimitStrength -check 0\"\nfeature option=\"UCI_Elo -spin 2750 1200 2750\"\nfeature done=1\n";
 
 // The same features with the classic switch on.
 inline std::string xboardFeaturesClassic() {

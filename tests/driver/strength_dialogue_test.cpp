@@ -106,7 +106,7 @@ TEST(StrengthDialogue, ALimitedSearchKeepsToItsNodesAndPlaysALegalMove) {
 
 // A position without a legal move answers as it always did, limited or not.
 TEST(StrengthDialogue, NoLegalMoveIsAnsweredWithTheNullMove) {
-    const VyrRun run = uci(limitOn + "setoption name UCI_Elo value 1000\n"
+    const VyrRun run = uci(limitOn + "setoption name UCI_Elo value 1200\n"
                                      "position fen 7k/5QQ1/8/8/8/8/8/K7 b - -\ngo wtime 60000 btime 60000\n"
                                      "position fen 7k/5Q2/6K1/8/8/8/8/8 b - -\ngo wtime 60000 btime 60000\n");
     EXPECT_NE(run.output.find("info depth 0 score mate 0\nbestmove 0000\n"), std::string::npos) << run.output;
@@ -146,7 +146,7 @@ TEST(StrengthDialogue, WithTheLimitOffEverySearchIsAsBefore) {
                                  "go depth 7\nsetoption name MultiPV value 3\ngo depth 6\n"
                                  "position startpos moves e2e4\ngo nodes 20000\n";
     const std::string plain = uci("setoption name OwnBook value false\n" + searches).output;
-    const std::string toggled = uci(limitOn + "setoption name UCI_Elo value 1000\n"
+    const std::string toggled = uci(limitOn + "setoption name UCI_Elo value 1200\n"
                                               "setoption name UCI_LimitStrength value false\n" + searches).output;
     ASSERT_EQ(answers(plain).size(), 3u);
     EXPECT_EQ(withoutTimes(toggled), withoutTimes(plain));
@@ -170,13 +170,13 @@ TEST(StrengthDialogue, XboardSetsTheOptionsAndRefusesBadValues) {
     const std::string output = reply("xboard\noption UCI_LimitStrength=1\noption UCI_Elo=1500\noption UCI_Elo=900\n"
                                      "option UCI_Elo=15OO\noption UCI_LimitStrength=sometimes\nprotover 2\n"
                                      "nobook\npost\nsd 4\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -\ngo\n");
-    EXPECT_NE(output.find("Error (UCI_Elo takes a number from 1000 to 2600, not '900'): option UCI_Elo=900\n"),
+    EXPECT_NE(output.find("Error (UCI_Elo takes a number from 1200 to 2750, not '900'): option UCI_Elo=900\n"),
               std::string::npos) << output;
-    EXPECT_NE(output.find("Error (UCI_Elo takes a number from 1000 to 2600, not '15OO'): option UCI_Elo=15OO\n"),
+    EXPECT_NE(output.find("Error (UCI_Elo takes a number from 1200 to 2750, not '15OO'): option UCI_Elo=15OO\n"),
               std::string::npos) << output;
     EXPECT_NE(output.find("Error (UCI_LimitStrength takes true or false, not 'sometimes'): "
                           "option UCI_LimitStrength=sometimes\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("feature option=\"UCI_LimitStrength -check 1\"\nfeature option=\"UCI_Elo -spin 1500 1000 2600\"\n"),
+    EXPECT_NE(output.find("feature option=\"UCI_LimitStrength -check 1\"\nfeature option=\"UCI_Elo -spin 1500 1200 2750\"\n"),
               std::string::npos) << output;
     bool thinking = false;
     for (const std::string& line : outputLines(output)) thinking = thinking || isThinkingLine(line);
@@ -195,7 +195,7 @@ std::int64_t timeOf(const VyrRun& run, const std::string& start) {
 // Under a clock the limited engine takes a share of its time however soon its search is done: the start
 // position, whose moves lie close together, is no obvious choice.
 TEST(StrengthDialogue, ALimitedMoveTakesAShareOfItsTime) {
-    const VyrRun run = runVyrTimed({"uci"}, {{0, limitOn + "setoption name UCI_Elo value 1000\n"
+    const VyrRun run = runVyrTimed({"uci"}, {{0, limitOn + "setoption name UCI_Elo value 1200\n"
                                                            "position startpos\ngo movetime 1500\n"}}, {smallIni});
     const std::int64_t answered = timeOf(run, "bestmove ");
     ASSERT_GE(answered, 0) << run.output;

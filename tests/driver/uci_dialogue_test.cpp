@@ -35,7 +35,7 @@ const std::string identity =
     "option name Log File type string default <empty>\n"
     "option name UCI_ShowWDL type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
+    "option name UCI_Elo type spin default 2750 min 1200 max 2750\n"
     "uciok\n";
 
 const std::set<std::string> startMoves = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
