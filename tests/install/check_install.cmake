@@ -32,10 +32,14 @@ list(LENGTH lines count)
 if(NOT count EQUAL 3)
   message(FATAL_ERROR "unexpected plugin file: ${lines}")
 endif()
-list(GET lines 0 spec)
+# The first line is xboard's format header, as the source template writes it.
+file(STRINGS ${SOURCE_DIR}/packaging/vyr.eng.in template)
+list(GET template 0 expected_header)
+list(GET lines 0 header)
 list(GET lines 1 command)
 list(GET lines 2 variants)
-if(NOT spec STREQUAL "plugin spec 0.0" OR NOT command STREQUAL "${program} xboard" OR NOT variants STREQUAL "chess")
+if(NOT header MATCHES "^plugin " OR NOT header STREQUAL expected_header OR NOT command STREQUAL "${program} xboard"
+   OR NOT variants STREQUAL "chess")
   message(FATAL_ERROR "the plugin file reads '${lines}', not the program ${program}")
 endif()
 

@@ -71,7 +71,9 @@ run(${DPKG_DEB} --extract ${debs} ${root})
 # The plugin file names the installed program by its absolute path, which xboard runs from any directory.
 set(plugin /usr/share/games/plugins/xboard/vyr.eng)
 file(STRINGS ${root}${plugin} lines)
-if(NOT lines STREQUAL "plugin spec 0.0;/usr/games/vyr xboard;chess")
+file(STRINGS ${SOURCE_DIR}/packaging/vyr.eng.in template)
+list(GET template 0 expected_header)  # xboard's format header, as the source template writes it
+if(NOT expected_header MATCHES "^plugin " OR NOT lines STREQUAL "${expected_header};/usr/games/vyr xboard;chess")
   message(FATAL_ERROR "the plugin file reads '${lines}'")
 endif()
 
