@@ -124,15 +124,8 @@ bool saveCheckpoint(const std::string& path, const TrainState& state, std::strin
 }
 
 bool loadCheckpoint(const std::string& path, TrainState& state, std::string& error) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) {
-        error = path + ": cannot open";
-        return false;
-    }
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(in);
+    if (!readFileBytes(path, bytes, error)) return false;
     if (bytes.size() < 24 || std::memcmp(bytes.data(), CheckpointMagic, 8) != 0) {
         error = path + ": not a checkpoint";
         return false;

@@ -206,16 +206,22 @@ bool parseNetFile(const std::vector<std::uint8_t>& bytes, QuantNet& net, std::st
     return true;
 }
 
-bool readNetFile(const std::string& path, QuantNet& net, std::string& error) {
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
         error = path + ": cannot open";
         return false;
     }
-    std::vector<std::uint8_t> bytes;
+    bytes.clear();
     std::uint8_t chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(in);
+    return true;
+}
+
+bool readNetFile(const std::string& path, QuantNet& net, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
     if (!parseNetFile(bytes, net, error)) {
         error = path + ": " + error;
         return false;

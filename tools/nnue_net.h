@@ -68,6 +68,8 @@ bool parseNetFile(const std::vector<std::uint8_t>& bytes, QuantNet& net, std::st
 bool readNetFile(const std::string& path, QuantNet& net, std::string& error);
 
 std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash = 14695981039346656037ull);
+// A whole file's bytes; false (and "PATH: cannot open" in `error`) when it cannot be opened.
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // The quantized network's evaluation in centipawns from the side to move's view, by the integer formula of
 // the format. `outputSum`, if set, gets the output neuron's sum before the final scaling: a value beyond
