@@ -108,7 +108,7 @@ TEST(PonderDialogue, PondersAndPlaysOnSeveralThreads) {
     const VyrRun run = runVyr({"xboard"},
                               "xboard\nprotover 2\nhard\ncores 2\nsd 5\nforce\nsetboard " + position +
                                   "\ngo\na7a6\nforce\nquit\n",
-                              {smallIni});
+                              {smallIni}, 90);  // ThreadSanitizer's slow threads; the limit only guards against a hang
     EXPECT_EQ(movesPlayed(run.output), 2) << run.output;
     EXPECT_EQ(run.exitStatus, 0) << run.output;
 }

@@ -161,8 +161,11 @@ TEST(UciDialogue, IsreadyDuringASearchLeavesItRunning) {
 }
 
 TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
+    // Under ThreadSanitizer a run with the network on three threads takes most of the usual 20 s to start
+    // and end; the limit only guards against a hang.
+    constexpr int Timeout = 90;
     // The depth is reached at once, but bestmove waits for stop, so readyok comes first.
-    VyrRun run = runUci("position startpos\ngo infinite depth 1\nisready\nstop\nisready\n");
+    VyrRun run = runUci("position startpos\ngo infinite depth 1\nisready\nstop\nisready\n", Timeout);
     std::string rest = withoutSearchInfo(run.output);
     const std::string move = bestMove(run.output);
     EXPECT_EQ(startMoves.count(move), 1u) << run.output;
@@ -171,20 +174,20 @@ TEST(UciDialogue, InfiniteSearchAnswersOnlyAfterStop) {
     EXPECT_EQ(run.exitStatus, 0);
 
     // Stopped in the middle of the search: readyok while it runs, then its best move so far.
-    run = runUci("position startpos\ngo infinite\nisready\nstop\n");
+    run = runUci("position startpos\ngo infinite\nisready\nstop\n", Timeout);
     rest = withoutSearchInfo(run.output);
     EXPECT_EQ(rest.rfind("readyok\nbestmove ", 0), 0u) << rest;
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
 
     // On three threads, stop ends the helpers' search too and the answer is the engine thread's move.
-    run = runUci("setoption name Threads value 3\nposition startpos\ngo infinite\nisready\nstop\nisready\n");
+    run = runUci("setoption name Threads value 3\nposition startpos\ngo infinite\nisready\nstop\nisready\n", Timeout);
     rest = withoutSearchInfo(run.output);
     EXPECT_EQ(rest.rfind("readyok\nbestmove ", 0), 0u) << rest;
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
 
     // With the input at its end nobody can say stop: the search ends and the program with it.
-    run = runUci("position startpos\ngo infinite\n");
+    run = runUci("position startpos\ngo infinite\n", Timeout);
     EXPECT_EQ(startMoves.count(bestMove(run.output)), 1u) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
 }
