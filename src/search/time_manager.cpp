@@ -16,10 +16,15 @@ constexpr int DeadlineMargin = 250;
 
 // The part of the clock no search plans to use. A GUI without grace forfeits an engine whose clock runs out
 // while its move is on the way, and a busy machine delays that move well beyond the search's own margin; so
-// a second stays, or a twentieth of a long clock. Below about 1.3 s that would leave less than a quarter of
-// the clock, and a quarter is left to use all the same: a tiny clock still gets a search.
+// a second stays, or a twentieth of a long clock. Only a clock already under that second uses a quarter of
+// itself: a tiny clock still gets a search. (A clock just above the second is kept whole; spending a
+// quarter there would let the last moves of a period wear the clock below it.)
 constexpr int ReserveFloor = 1000;
 constexpr int ReserveShare = 20;
+
+// The adaptive hard limit is at most this many regular times: the overtime alone may be half the clock at
+// a period's start, and one long iteration would spend it on a single move.
+constexpr int HardLimitFactor = 5;
 
 // Sudden death is planned as this many moves to go.
 constexpr int SuddenDeathMoves = 30;
@@ -28,8 +33,8 @@ constexpr int SuddenDeathMoves = 30;
 
 int clockReserve(int clock) {
     if (clock <= 0) return 0;
-    const int quarter = (clock + 3) / 4;  // rounded up: a clock of a few milliseconds keeps one to use
-    return std::min(std::max(ReserveFloor, clock / ReserveShare), clock - quarter);
+    if (clock < ReserveFloor) return clock - (clock + 3) / 4;  // rounded up: a few milliseconds keep one to use
+    return std::max(ReserveFloor, clock / ReserveShare);
 }
 
 TimeBudget planMove(const Clock& clock) {
@@ -77,8 +82,11 @@ void startClock(const TimeBudget& budget, bool adaptive) {
     searchClock.ovrTime = budget.ovrTime;
     searchClock.adaptive = adaptive && budget.fromClock;
     if (searchClock.adaptive) {
-        // The hard limit: what the regular time and the overtime together may take, never the reserve.
-        searchClock.deadline = searchClock.start + budget.regTime + budget.ovrTime - DeadlineMargin;
+        // The hard limit: what the regular time and the overtime together may take, never the reserve, and
+        // no more than a few regular times.
+        const std::int64_t hard = std::min(std::int64_t{budget.regTime} + budget.ovrTime,
+                                           std::int64_t{budget.regTime} * HardLimitFactor);
+        searchClock.deadline = searchClock.start + hard - DeadlineMargin;
         searchClock.ovrTime = 0;
     } else {
         searchClock.deadline = searchClock.start + budget.regTime - DeadlineMargin;

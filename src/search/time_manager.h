@@ -48,7 +48,8 @@ struct SearchClock {
     int ovrTime = 0;
     int restarts = 0;  // ponder hits so far: a search that kept its own elapsed time takes it again
     // Adaptive: the regular time is a soft limit that the search's progress scales, checked after each
-    // iteration; the deadline is the hard limit (regular time plus overtime), and no overtime is granted.
+    // iteration; the deadline is the hard limit (regular time plus overtime, at most five regular times), and
+    // no overtime is granted.
     bool adaptive = false;
 };
 
@@ -58,8 +59,8 @@ extern SearchClock searchClock;
 
 // -- operations ---------------------------------------------------------------------------------------------
 
-// The milliseconds of a clock that no search plans to use: at least a second when the clock allows, a
-// twentieth of a long clock, three quarters of a tiny one; 0 for an empty clock.
+// The milliseconds of a clock that no search plans to use: a second, or a twentieth of a long clock; three
+// quarters of a clock under a second; 0 for an empty clock.
 int clockReserve(int clock);
 
 // The budget of the engine's next search.

@@ -185,8 +185,12 @@ const BudgetCase budgetCases[] = {
     {"sudden death", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {600, 0, 60, 0, 5, 0, 0, true}, 26, 124,
      574, "max_time = 774 reg_time = 26 ovr_time = 124 opponents time = 0 moves_remaining = 0\n"},
     {"sudden death, behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-     {1000, 2000, 60, 0, 5, 0, 0, true}, 22, 228, 978,
-     "max_time = 645 reg_time = 22 ovr_time = 228 opponents time = 2000 moves_remaining = 0\n"},
+     {3000, 6000, 60, 0, 5, 0, 0, true}, 66, 967, 2934,
+     "max_time = 1934 reg_time = 66 ovr_time = 967 opponents time = 6000 moves_remaining = 0\n"},
+    // A second on the clock is all reserve: the search gets its one iteration and the clock keeps the second.
+    {"sudden death, a second left", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {1000, 2000, 60, 0, 5, 0, 0, true}, 0, 0, 1000,
+     "max_time = 645 reg_time = 0 ovr_time = 0 opponents time = 2000 moves_remaining = 0\n"},
     // Far behind on the clock the formula would go negative: a quarter of the own clock is the floor.
     {"sudden death, far behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
      {60000, 250000, 60, 0, 5, 0, 0, true}, 500, 7250, 59500,
@@ -206,10 +210,14 @@ const BudgetCase budgetCases[] = {
     {"last move of the period, long clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
      {300000, 0, 60, 40, 5, 0, 2, true}, 285000, 0, 15000,
      "max_time = 0 reg_time = 285000 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
-    // A clock too small for a whole second of reserve keeps three quarters, and a quarter is used.
+    // Just above a second the second stays whole (a quarter spent there would wear the period's last moves
+    // below it); a clock under a second keeps three quarters, and a quarter is used.
     {"last move of the period, tiny clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-     {1200, 0, 60, 40, 5, 0, 2, true}, 300, 0, 900,
-     "max_time = 0 reg_time = 300 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+     {1200, 0, 60, 40, 5, 0, 2, true}, 200, 0, 1000,
+     "max_time = 0 reg_time = 200 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
+    {"last move of the period, under a second", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     {900, 0, 60, 40, 5, 0, 2, true}, 225, 0, 675,
+     "max_time = 0 reg_time = 225 ovr_time = 0 opponents time = 0 moves_remaining = 2\n"},
     // Two moves left: the share of one stands, the overtime is cut to what the reserve leaves.
     {"two moves left", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {3000, 0, 60, 40, 5, 0, 4, true}, 1500,
      500, 1500, "max_time = 1500 reg_time = 1500 ovr_time = 500 opponents time = 0 moves_remaining = 4\n"},

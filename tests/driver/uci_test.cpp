@@ -315,14 +315,16 @@ TEST(Uci, GoTimeFollowsTheEnginesAllocation) {
         {"wtime 60000 btime 60000 movestogo 1", 0, 57000, 0},
         // Sudden death: a thirtieth of the clock, more when ahead of the opponent, at least a quarter.
         {"wtime 600 btime 0", 0, 26, 124},
-        {"wtime 1000 btime 2000", 0, 22, 228},
+        {"wtime 3000 btime 6000", 0, 66, 967},
+        {"wtime 1000 btime 2000", 0, 0, 0},  // a second left is all reserve
         {"btime 60000 wtime 250000", 1, 500, 7250},
         // Three quarters of the increment on top, up to half the clock and never into the reserve, which the
         // overtime respects too: the increment arrives only after the move.
         {"wtime 30000 btime 30000 winc 1000 binc 1000", 0, 1750, 14500},
         {"wtime 30000 btime 30000 winc 1000", 1, 1000, 14500},
         {"wtime 3000 btime 3000 winc 2000 binc 2000", 0, 1500, 500},
-        {"wtime 1000 btime 1000 winc 5000 binc 5000", 0, 250, 0},
+        {"wtime 1200 btime 1000 winc 5000 binc 5000", 0, 200, 0},
+        {"wtime 1000 btime 1000 winc 5000 binc 5000", 0, 0, 0},
         // A clock below zero is an empty one.
         {"wtime -50 btime 100", 0, 0, 0},
         // Fixed time, and no time limit at all.

@@ -69,4 +69,35 @@ TEST(TimeManager, TheAdaptiveSoftLimitFollowsHowSettledTheSearchIs) {
     startClock({});
 }
 
+// At 40 moves in a minute the overtime alone is half the clock at a period's start: the hard limit keeps a
+// single move to a few regular times. And a search that ran to its hard limit on every move, 10 ms late
+// each time, still ends every move of three periods with a second on its clock.
+TEST(TimeManager, TheHardLimitKeepsASecondThroughEveryPeriod) {
+    Clock period;
+    period.own = 60000;
+    period.movesToGo = 40;
+    period.overhead = 10;
+    const TimeBudget first = planMove(period);
+    startClock(first, true);
+    EXPECT_EQ(searchClock.deadline - searchClock.start, 5 * first.regTime - 250);
+
+    int own = 60000;
+    for (int control = 0; control < 3; ++control) {
+        for (int movesToGo = 40; movesToGo >= 1; --movesToGo) {
+            period.own = own;
+            period.movesToGo = movesToGo;
+            startClock(planMove(period), true);
+            const std::int64_t hard = std::max<std::int64_t>(searchClock.deadline - searchClock.start, 0);
+            own -= static_cast<int>(hard) + 10;
+            SCOPED_TRACE(testing::Message() << "control " << control << ", moves to go " << movesToGo);
+            ASSERT_GE(own, 1000);
+        }
+        own += 60000;
+    }
+    // A clock under a second still gets a quarter of itself.
+    EXPECT_EQ(clockReserve(800), 600);
+    EXPECT_EQ(clockReserve(1200), 1000);
+    startClock({});
+}
+
 }  // namespace
